@@ -1,0 +1,22 @@
+// Definitions of the process-wide settings declared in globals.h.
+#include "engine/shell/globals.h"
+
+int screenWidth = 1024;
+int screenHeight = 768;
+int fullscreen = 1;
+int loopDemo = 0;
+int antiAlias = 0;
+int displayModeIndex = -1;
+float aspectRatio = 0.0f;
+float aspectScale = 0.75f;
+int texSpaceWidth = 0;
+int texSpaceHeight = 0;
+int depthBits = 0;
+int demoStarted = 0;
+int recreatingWindow = 0;
+int showStats = 0;
+int vertexCount = 0;
+int polygonCount = 0;
+Texture* whiteTexture = nullptr;
+float demoTime = 0.0f;
+std::atomic<int> quitCounter{0};

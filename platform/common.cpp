@@ -1,0 +1,1 @@
+// Shared platform services live beside this file (sound, shader runtime).
