@@ -1,0 +1,7 @@
+target_sources(platform_sdl PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/msgbox_sdl.cpp
+)
+target_sources(platform_headless PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/context_egl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/msgbox_stderr.cpp
+)
