@@ -1,0 +1,5 @@
+target_sources(plix PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/mesh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/generators.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/particles.cpp
+)
