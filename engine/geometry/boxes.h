@@ -1,0 +1,10 @@
+// Box batches (drawBoxes, drawOrientedBoxes, declared with the scratch arena they draw
+// from) and the frame that places an oriented box around its direction.
+#pragma once
+
+#include "engine/geometry/scratch.h"
+
+// Unit side and up vectors of an oriented box: side = d x (1, 0, 0), up = side x d, both
+// normalised. A direction along the x axis takes side (0, 1, 0); a zero direction gives
+// zero vectors, so its box collapses onto its base point.
+void orientedBoxFrame(const float direction[3], float side[3], float up[3]);

@@ -1,0 +1,3 @@
+target_sources(plix PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/stats_counter.cpp
+)

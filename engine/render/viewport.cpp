@@ -1,0 +1,199 @@
+// The letterbox rule and everything that sets a viewport through it: the orthographic
+// 2D set-up, perspective cameras, the state push and pop around overlays, the screen
+// quads, linear fog and the loading bar shown while the assets are created.
+#include "engine/render/viewport.h"
+
+#include "engine/shell/gl.h"
+#include "engine/shell/globals.h"
+#include "engine/shell/window.h"
+#include "engine/texture/texture.h"
+
+Texture* currentTarget = nullptr;
+int loadingSteps = 0;
+
+namespace {
+
+// GL_CURRENT, POINT, POLYGON, POLYGON_STIPPLE, PIXEL_MODE, LIGHTING, FOG, DEPTH_BUFFER,
+// ACCUM_BUFFER, STENCIL_BUFFER, VIEWPORT, ENABLE, HINT, LIST and TEXTURE. Leaving out the
+// colour-buffer group means blend factors, alpha function and colour mask set inside a
+// push survive the pop, while the enables are restored.
+constexpr GLbitfield kAllStateMask = 0x0006AFFB;
+
+constexpr int kLoadingStepsFull = 18;
+
+// Truncation toward zero of a product taken in extended precision, so that sizes such as
+// 768 * 0.75 come out exact whatever the float factor's rounding does in between.
+int truncProduct(long double a, long double b)
+{
+    return static_cast<int>(a * b);
+}
+
+} // namespace
+
+Viewport currentViewport()
+{
+    if (currentTarget) {
+        return {0, 0, truncProduct(currentTarget->width, currentTarget->scaleS),
+                truncProduct(currentTarget->height, currentTarget->scaleT)};
+    }
+    const long double scale = aspectScale;
+    const int y = static_cast<int>(static_cast<long double>(screenHeight) * (1.0L - scale) * 0.5L);
+    return {0, y, screenWidth, truncProduct(scale, screenHeight)};
+}
+
+void applyViewport()
+{
+    const Viewport v = currentViewport();
+    glViewport(v.x, v.y, v.width, v.height);
+}
+
+void setOrthoViewport()
+{
+    applyViewport();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // near 1, far -1: eye-space z goes unchanged into device depth, z = -1 is depth 0.
+    glOrtho(-1.0, 1.0, -1.0, 1.0, 1.0, -1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void pushAllState()
+{
+    glPushAttrib(kAllStateMask);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+}
+
+void popAllState()
+{
+    glPopAttrib();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void drawScreenQuad()
+{
+    constexpr float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    constexpr float coords[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, coords[i][0], coords[i][1]);
+        glMultiTexCoord2fARB(GL_TEXTURE1_ARB, coords[i][0], coords[i][1]);
+        glVertex2f(corners[i][0], corners[i][1]);
+    }
+    glEnd();
+}
+
+void drawColourQuad(float red, float green, float blue, float alpha, RenderFlags flags)
+{
+    pushAllState();
+    setup2D(flags);
+    disableTextureUnits();
+    // Again without the no-cull and no-depth-test that setup2D adds: the quad is culled and
+    // depth-tested as the word alone says. It is counter-clockwise, so culling keeps it.
+    applyRenderFlags(flags);
+    glColor4f(red, green, blue, alpha);
+    glBegin(GL_QUADS);
+    glVertex2f(-1.0f, -1.0f);
+    glVertex2f(1.0f, -1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    popAllState();
+}
+
+Camera defaultCamera(float distance)
+{
+    Camera camera{};
+    camera.eye[2] = -distance;
+    camera.up[1] = 1.0f;
+    camera.shiftX = 0.0f;
+    camera.shiftY = 0.0f;
+    camera.zNear = 0.1f;
+    camera.zFar = 1000.0f;
+    camera.fovY = 90.0f;
+    camera.roll = 0.0f;
+    return camera;
+}
+
+void setPerspective(float fovY, float shiftX, float shiftY, float zNear, float zFar, float roll)
+{
+    applyViewport();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // The shift comes before the perspective, so it moves the projected image as a whole.
+    glTranslatef(shiftX, shiftY, 0.0f);
+    // aspectRatio / aspectScale is 16:9 for every display choice: the picture is letterboxed.
+    gluPerspective(fovY, aspectRatio / aspectScale, zNear, zFar);
+    glRotatef(roll, 0.0f, 0.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void applyCamera(const Camera& camera)
+{
+    setPerspective(camera.fovY, camera.shiftX, camera.shiftY, camera.zNear, camera.zFar, camera.roll);
+    gluLookAt(camera.eye[0], camera.eye[1], camera.eye[2], camera.centre[0], camera.centre[1], camera.centre[2],
+              camera.up[0], camera.up[1], camera.up[2]);
+}
+
+void setLinearFog(const float colour[4], float start, float end)
+{
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_DENSITY, 1.0f);
+    glFogfv(GL_FOG_COLOR, colour);
+    glFogf(GL_FOG_START, start);
+    glFogf(GL_FOG_END, end);
+    glHint(GL_FOG_HINT, GL_DONT_CARE);
+}
+
+void drawLoadingStep()
+{
+    if (demoStarted != 0)
+        return;
+
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    applyViewport();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(-1.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_BLEND);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    // The bar is wound clockwise and the depth buffer holds whatever the last creation
+    // left, so culling and the depth test must not decide whether it shows.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+
+    // Step n shows n - 1 eighteenths: the first step is an empty bar.
+    const float x = static_cast<float>(loadingSteps) / kLoadingStepsFull * 2.0f - 1.0f;
+    glBegin(GL_QUADS);
+    glVertex2f(-1.0f, 0.05f);
+    glVertex2f(x, 0.05f);
+    glVertex2f(x, -0.05f);
+    glVertex2f(-1.0f, -0.05f);
+    glEnd();
+
+    plixSwapBuffers();
+    ++loadingSteps;
+}
