@@ -1,0 +1,343 @@
+// The sound library: the spectrum's scale and bins, opening good and bad streams, the
+// offline position and its spectrum, and the device clock, end callback and fallback with
+// SDL's dummy driver.
+#include "platform/sound.h"
+#include "platform/sound_internal.h"
+#include "tests/platform/sound_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SoundTest : ::testing::Test {
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+    void TearDown() override { soundClose(); }
+};
+
+std::atomic<int> ends{0};
+int countEnd(SoundStream*, void* data, int, void*)
+{
+    if (!data)
+        ends.fetch_add(1);
+    return 1;
+}
+
+// A tone two bins wide would blur the bin check; this one sits exactly on bin 40.
+const Bytes& toneTune()
+{
+    static const Bytes tune = encodeOgg(sineSamples(binCentreHz(40), 3.0, 1.0f), 2);
+    return tune;
+}
+
+void waitFor(std::chrono::milliseconds time)
+{
+    std::this_thread::sleep_for(time);
+}
+
+} // namespace
+
+TEST(Spectrum, BinCentredSineReadsItsAmplitudeInItsBin)
+{
+    ASSERT_TRUE(spectrumInit());
+    struct Case {
+        int bin;
+        float amplitude;
+    };
+    for (const Case c : {Case{3, 1.0f}, Case{40, 1.0f}, Case{300, 1.0f}, Case{511, 1.0f}, Case{100, 0.25f}}) {
+        std::vector<float> mono(kSpectrumSize);
+        for (int i = 0; i < kSpectrumSize; ++i)
+            mono[size_t(i)] = c.amplitude * float(std::sin(2.0 * M_PI * c.bin * i / kSpectrumSize));
+        float bins[kSpectrumBins];
+        spectrumCompute(mono.data(), bins);
+        SCOPED_TRACE(c.bin);
+        EXPECT_NEAR(bins[c.bin], c.amplitude, 1e-3);
+        // The Hann window spreads a centred tone into exactly the two neighbours, at half.
+        EXPECT_NEAR(bins[c.bin - 1], c.amplitude / 2, 1e-3);
+        if (c.bin + 1 < kSpectrumBins) {
+            EXPECT_NEAR(bins[c.bin + 1], c.amplitude / 2, 1e-3);
+        }
+        for (int k = 0; k < kSpectrumBins; ++k) {
+            if (std::abs(k - c.bin) > 1) {
+                EXPECT_LT(bins[k], 1e-3) << "bin " << k;
+            }
+        }
+    }
+    spectrumClose();
+}
+
+TEST(Spectrum, BinsAreClampedToOne)
+{
+    ASSERT_TRUE(spectrumInit());
+    // A full-scale DC level reads 2 in bin 0 before the clamp.
+    std::vector<float> mono(kSpectrumSize, 1.0f);
+    float bins[kSpectrumBins];
+    spectrumCompute(mono.data(), bins);
+    EXPECT_EQ(bins[0], 1.0f);
+    EXPECT_NEAR(bins[1], 1.0f, 1e-3); // 0.5 of a full level, doubled by the scale
+    spectrumClose();
+}
+
+TEST_F(SoundTest, OpenRejectsWhatIsNotACompleteVorbisStream)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+    const Bytes& good = toneTune();
+    Bytes corruptHeader = good;
+    // Inside the identification header's packet: the page checksum no longer matches.
+    for (size_t i = 40; i < 60; ++i)
+        corruptHeader[i] ^= 0x5a;
+    Bytes noEndPage = good;
+    // Dropping the final page leaves a stream whose last page lacks the end flag.
+    size_t lastPage = good.size() - 4;
+    while (std::memcmp(&good[lastPage], "OggS", 4) != 0)
+        --lastPage;
+    noEndPage.resize(lastPage);
+    const Bytes wrongRate = encodeOgg(sineSamples(440.0, 0.5, 0.5f, 2, 48000), 2, 48000);
+    const Bytes text = {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd'};
+    Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    riff.resize(4096, 0);
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        SoundError error;
+    };
+    const Case cases[] = {
+        {"empty", {}, SoundError::FileFormat},
+        {"text", text, SoundError::FileFormat},
+        {"wav", riff, SoundError::FileFormat},
+        {"capture pattern only", {'O', 'g', 'g', 'S'}, SoundError::FileFormat},
+        {"first page only", Bytes(good.begin(), good.begin() + 58), SoundError::FileLoad},
+        {"cut in half", Bytes(good.begin(), good.begin() + long(good.size() / 2)), SoundError::FileLoad},
+        {"cut one byte short", Bytes(good.begin(), good.end() - 1), SoundError::FileLoad},
+        {"last page dropped", noEndPage, SoundError::FileLoad},
+        {"corrupt header", corruptHeader, SoundError::FileLoad},
+        {"48 kHz", wrongRate, SoundError::FileFormat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(soundStreamOpen(c.bytes.data(), c.bytes.size(), false), nullptr);
+        EXPECT_EQ(soundGetError(), c.error);
+    }
+    // Bytes after a complete stream are ignored.
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), 100, 0x55);
+    SoundStream* stream = soundStreamOpen(trailing.data(), trailing.size(), false);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(soundStreamGetLengthMs(stream), 3000);
+}
+
+TEST_F(SoundTest, CallsBeforeInitFailWithoutHarm)
+{
+    const Bytes& tune = toneTune();
+    EXPECT_EQ(soundStreamOpen(tune.data(), tune.size(), false), nullptr);
+    EXPECT_EQ(soundGetError(), SoundError::NotInitialised);
+    EXPECT_EQ(soundStreamGetTime(nullptr), 0);
+    EXPECT_EQ(soundGetSpectrum()[0], 0.0f);
+    EXPECT_FALSE(soundInit(100, SoundOutput::Offline));
+    EXPECT_EQ(soundGetError(), SoundError::InvalidParam);
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+    EXPECT_TRUE(soundInit(44100, SoundOutput::Offline));
+    EXPECT_FALSE(soundInit(22050, SoundOutput::Offline));
+    EXPECT_EQ(soundGetError(), SoundError::AlreadyInitialised);
+}
+
+TEST_F(SoundTest, OfflinePositionSeeksWrapsAndEnds)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+    const Bytes& tune = toneTune();
+    for (bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looping" : "once");
+        SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), loop);
+        ASSERT_NE(stream, nullptr);
+        ends = 0;
+        soundStreamSetEndCallback(stream, countEnd, nullptr);
+        ASSERT_EQ(soundStreamPlay(stream, false), 0);
+        struct Case {
+            int seek, expected;
+        };
+        const Case cases[] = {{1234, 1234}, {-7384, 0}, {2999, 2999}, {3500, loop ? 500 : 3000}, {9001, loop ? 1 : 3000}};
+        for (const Case c : cases) {
+            soundStreamSetTime(stream, c.seek);
+            EXPECT_EQ(soundStreamGetTime(stream), c.expected) << "seek " << c.seek;
+        }
+        // Two seeks past the end of a non-looping stream: two ends, each reported once.
+        EXPECT_EQ(ends.load(), loop ? 0 : 2);
+        soundStreamClose(stream);
+    }
+}
+
+TEST_F(SoundTest, OfflineSpectrumFollowsThePositionAndRepeatsExactly)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+    // One second of silence, then the tone on bin 40 at half scale.
+    std::vector<float> samples(44100 * 2, 0.0f);
+    const std::vector<float> tone = sineSamples(binCentreHz(40), 2.0, 0.5f);
+    samples.insert(samples.end(), tone.begin(), tone.end());
+    const Bytes tune = encodeOgg(samples, 2);
+    SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(soundStreamPlay(stream, false), 0);
+
+    soundStreamSetTime(stream, 900);
+    EXPECT_LT(soundGetSpectrum()[40], 0.01f);
+    soundStreamSetTime(stream, 2000);
+    std::vector<float> first(soundGetSpectrum(), soundGetSpectrum() + kSpectrumBins);
+    EXPECT_NEAR(first[40], 0.5f, 0.02f);
+    EXPECT_LT(first[200], 0.01f);
+    // Elsewhere and back: bit-identical.
+    soundStreamSetTime(stream, 0);
+    soundGetSpectrum();
+    soundStreamSetTime(stream, 2000);
+    const float* again = soundGetSpectrum();
+    EXPECT_EQ(std::memcmp(first.data(), again, sizeof(float) * kSpectrumBins), 0);
+}
+
+TEST_F(SoundTest, OfflineReadsDecodedFramesWithinFullScale)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+    const Bytes& tune = toneTune();
+    SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(soundStreamGetLengthFrames(stream), 3 * 44100);
+    std::vector<float> stereo(2 * 4096);
+    int64_t total = 0;
+    for (int got; (got = soundStreamReadFrames(stream, total, stereo.data(), 4096)) > 0; total += got)
+        for (int i = 0; i < 2 * got; ++i)
+            ASSERT_LE(std::abs(stereo[size_t(i)]), 1.0f);
+    EXPECT_EQ(total, 3 * 44100);
+}
+
+TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Device));
+    ASSERT_EQ(soundGetOutput(), SoundOutput::Device);
+    const Bytes& tune = toneTune();
+    SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+    ASSERT_NE(stream, nullptr);
+    const int channel = soundStreamPlay(stream, true);
+    ASSERT_EQ(channel, 0);
+    waitFor(100ms);
+    EXPECT_EQ(soundStreamGetTime(stream), 0) << "paused";
+    // One buffer period of slack, plus scheduling.
+    const int slack = 1000 * soundGetBufferFrames() / 44100 + 15;
+
+    soundStreamSetTime(stream, 1500);
+    EXPECT_EQ(soundStreamGetTime(stream), 1500) << "a seek shows at once";
+    const auto started = std::chrono::steady_clock::now();
+    soundSetPaused(channel, false);
+    waitFor(400ms);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_NEAR(soundStreamGetTime(stream), 1500 + elapsed, slack);
+
+    soundStreamSetTime(stream, -500);
+    EXPECT_EQ(soundStreamGetTime(stream), 0) << "a negative seek plays from 0";
+    waitFor(100ms);
+    EXPECT_GT(soundStreamGetTime(stream), 0);
+    EXPECT_LT(soundStreamGetTime(stream), 100 + slack);
+    // Pausing holds the position that was heard.
+    soundSetPaused(channel, true);
+    const int held = soundStreamGetTime(stream);
+    waitFor(100ms);
+    EXPECT_EQ(soundStreamGetTime(stream), held);
+    // The spectrum of what is heard: the tone on bin 40 (Vorbis is lossy, so roughly).
+    soundSetPaused(channel, false);
+    waitFor(100ms);
+    EXPECT_NEAR(soundGetSpectrum()[40], 1.0f, 0.05f);
+}
+
+TEST_F(SoundTest, DeviceEndCallbackOncePerEndAndLoopWraps)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Device));
+    const Bytes tune = encodeOgg(sineSamples(440.0, 0.3, 0.5f), 2);
+    for (bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looping" : "once");
+        SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), loop);
+        ASSERT_NE(stream, nullptr);
+        ends = 0;
+        soundStreamSetEndCallback(stream, countEnd, nullptr);
+        ASSERT_EQ(soundStreamPlay(stream, false), 0);
+        int previous = 0;
+        bool wrapped = false;
+        for (int i = 0; i < 70; ++i) { // 0.7 s: two passes of the tune
+            waitFor(10ms);
+            const int now = soundStreamGetTime(stream);
+            EXPECT_LE(now, 300);
+            wrapped = wrapped || now < previous;
+            previous = now;
+        }
+        EXPECT_EQ(ends.load(), loop ? 0 : 1);
+        EXPECT_EQ(wrapped, loop);
+        if (!loop) {
+            EXPECT_EQ(soundStreamGetTime(stream), 300);
+            // Seeking back lets it end again, and a seek past the end ends it at once.
+            soundStreamSetTime(stream, 200);
+            waitFor(250ms);
+            soundStreamSetTime(stream, 5000);
+            waitFor(100ms);
+            EXPECT_EQ(ends.load(), 3);
+        }
+        soundStreamClose(stream);
+    }
+}
+
+TEST_F(SoundTest, StreamBrokenMidwayEndsCleanly)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Device));
+    Bytes tune = toneTune();
+    // Damage the audio pages a third of the way in; the header and the last page stay whole.
+    for (size_t i = tune.size() / 3; i < tune.size() / 3 + 2000; ++i)
+        tune[i] = 0;
+    SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+    ASSERT_NE(stream, nullptr);
+    ends = 0;
+    soundStreamSetEndCallback(stream, countEnd, nullptr);
+    soundStreamSetTime(stream, 800);
+    ASSERT_EQ(soundStreamPlay(stream, false), 0);
+    for (int i = 0; i < 300 && ends.load() == 0; ++i)
+        waitFor(10ms);
+    EXPECT_EQ(ends.load(), 1);
+    const int stopped = soundStreamGetTime(stream);
+    EXPECT_GT(stopped, 800);
+    EXPECT_LT(stopped, 3000);
+    waitFor(100ms);
+    EXPECT_EQ(soundStreamGetTime(stream), stopped);
+    EXPECT_EQ(ends.load(), 1);
+}
+
+TEST_F(SoundTest, NoDeviceFallsBackToASilentOutputThatKeepsTime)
+{
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    const bool opened = soundInit(44100, SoundOutput::Device);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(soundGetOutput(), SoundOutput::Silent);
+    EXPECT_EQ(said.rfind("sound: no output device (", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+
+    const Bytes& tune = toneTune();
+    SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+    ASSERT_NE(stream, nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(soundStreamPlay(stream, false), 0);
+    waitFor(500ms);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_NEAR(soundStreamGetTime(stream), elapsed, 40);
+    // Silent, yet the spectrum shows what would be heard.
+    EXPECT_NEAR(soundGetSpectrum()[40], 1.0f, 0.05f);
+}
