@@ -89,7 +89,7 @@ TEST_F(GeneratorTest, SphereLayoutPolesAndSeam)
     const int32_t e = 31 * 33 + 31, f = e + 33;
     const int32_t lastQuad[6] = {e, f, f + 1, e, f + 1, e + 1};
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(sphere->triangles[2042 + k], lastQuad[k]);
+        EXPECT_EQ(sphere->triangles[3 * 2046 + k], lastQuad[k]);
     releaseMesh(sphere, nullptr, nullptr, true);
 }
 

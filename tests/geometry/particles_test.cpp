@@ -348,6 +348,7 @@ TEST(Radixsort, NegativeKeysComeFirstMostNegativeFirst)
 
 TEST(Radixsort, MoreThanTheRecordsHoldIsFatal)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the driver's threads from earlier tests
     EXPECT_EXIT(plixRadixsort(kMaxParticles + 1), ::testing::ExitedWithCode(1), "VOXA: Ombravel: error: dumbass");
 }
 
