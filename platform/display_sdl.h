@@ -1,0 +1,10 @@
+// Between the SDL display and window backends: the mode full-screen windows switch to.
+#pragma once
+
+#include <SDL.h>
+
+// The mode set by displaySetMode, or null when the desktop mode is wanted.
+const SDL_DisplayMode* displayRequestedMode();
+
+// Puts every full-screen window into the requested mode; false when SDL refuses.
+bool windowApplyDisplayMode();

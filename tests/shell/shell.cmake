@@ -1,0 +1,7 @@
+plix_test(shell_tests
+    ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/checks_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/loop_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
+)

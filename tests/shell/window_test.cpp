@@ -1,0 +1,135 @@
+// The two-window scheme on the headless backend: modes, display switching, cursor, the
+// destroy messages of both windows, and the warnings of the window layer.
+#include "engine/shell/input.h"
+#include "tests/shell/shell_fixture.h"
+
+#include "engine/shell/gl.h"
+
+#include <cstring>
+
+using WindowTest = ShellTest;
+
+TEST_F(WindowTest, WindowedOpenTakesTheModeSizeAndLeavesTheDisplayAlone)
+{
+    displayModeIndex = 2; // 1280 x 720
+    PlatformWindow* first = plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(screenWidth, 1280);
+    EXPECT_EQ(screenHeight, 720);
+    EXPECT_EQ(depthBits, 16);
+    EXPECT_STREQ(windowClassName(first), "PLIX");
+    EXPECT_STREQ(windowTitle(first), "VOXA: Ombravel");
+    EXPECT_EQ(headlessSwitchedMode(), nullptr);
+    EXPECT_TRUE(headlessCursorShown);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1280);
+    EXPECT_EQ(viewport[3], 720);
+}
+
+TEST_F(WindowTest, FullscreenSwitchesOnceHidesTheCursorAndCloseRestoresBoth)
+{
+    fullscreen = 1;
+    displayModeIndex = 4; // 640 x 480 at 75 Hz
+    ASSERT_NE(plixOpenWindow(1, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    const DisplayMode* switched = headlessSwitchedMode();
+    ASSERT_NE(switched, nullptr);
+    EXPECT_EQ(switched->width, 640);
+    EXPECT_EQ(switched->refreshRate, 75);
+    EXPECT_FALSE(headlessCursorShown);
+
+    ASSERT_EQ(plixReopenWindow(1, 16, kDemoTitle, 0, 0, plixWindowProc, 0), 1);
+    EXPECT_FALSE(headlessCursorShown) << "the demo window leaves the cursor as it is";
+    EXPECT_EQ(plixFirstWindow(), nullptr);
+    EXPECT_STREQ(windowClassName(plixDemoWindow()), "VOXA: Ombravel ");
+
+    plixCloseWindow();
+    EXPECT_EQ(headlessSwitchedMode(), nullptr);
+    EXPECT_TRUE(headlessCursorShown);
+    EXPECT_EQ(plixDemoWindow(), nullptr);
+    EXPECT_EQ(lastMessage.count, 0);
+}
+
+TEST_F(WindowTest, FirstWindowDestructionPostsNoQuitButTheDemoWindowsDoes)
+{
+    ASSERT_NE(plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    ASSERT_EQ(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 0), 1);
+    EXPECT_EQ(recreatingWindow, 0);
+    EXPECT_TRUE(takeMessages().empty());
+
+    plixCloseWindow();
+    const auto messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, WINDOW_QUIT);
+    EXPECT_EQ(messages[0].window, nullptr);
+}
+
+TEST_F(WindowTest, UnreadableModeGivesNoWindow)
+{
+    displayModeIndex = 5; // one past the list
+    EXPECT_EQ(plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    EXPECT_EQ(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 0), 0);
+    EXPECT_EQ(lastMessage.count, 0);
+}
+
+TEST_F(WindowTest, WindowThatCannotBeMadeWarnsRegisterClassFailed)
+{
+    headlessLimits.failWindow = true;
+    EXPECT_EQ(plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    EXPECT_STREQ(lastMessage.text, "RegisterClass failed");
+    EXPECT_FALSE(lastMessage.fatal);
+    EXPECT_EQ(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 0), 0);
+    EXPECT_EQ(lastMessage.count, 2);
+}
+
+TEST_F(WindowTest, MissingPixelFormatIsFatalNamingTheRequest)
+{
+    headlessLimits.failPixelFormat = true;
+    EXPECT_EXIT(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 1), ::testing::ExitedWithCode(1),
+                "VOXA: Ombravel: error: Did not find any suitable pixelformats with multisampling, try without FSAA");
+    EXPECT_EXIT(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 0), ::testing::ExitedWithCode(1),
+                "VOXA: Ombravel: error: Did not find any suitable pixelformats without multisampling, try with FSAA");
+}
+
+TEST_F(WindowTest, MultisampledDemoWindowHasFourSamples)
+{
+    ASSERT_NE(plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    GLint samples = -1;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(samples, 0) << "the first window is single-sampled";
+    ASSERT_EQ(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 1), 1);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(samples, 4);
+    GLint alpha = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    EXPECT_EQ(alpha, 8);
+}
+
+TEST_F(WindowTest, FailedRestoreWarnsWithTheResultName)
+{
+    struct Case {
+        int result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {DISPLAY_CHANGE_RESTART, "Error restoring display mode: DISP_CHANGE_RESTART"},
+        {DISPLAY_CHANGE_BADFLAGS, "Error restoring display mode: DISP_CHANGE_BADFLAGS"},
+        {DISPLAY_CHANGE_FAILED, "Error restoring display mode: DISP_CHANGE_FAILED"},
+        {DISPLAY_CHANGE_BADMODE, "Error restoring display mode: DISP_CHANGE_BADMODE"},
+        {DISPLAY_CHANGE_NOTUPDATED, "Error restoring display mode: DISP_CHANGE_NOTUPDATED"},
+        {-7, "Error restoring display mode: "},
+    };
+    for (const Case& c : cases) {
+        headlessRestoreResult = c.result;
+        lastMessage.count = 0;
+        fullscreen = 1;
+        plixCloseWindow();
+        EXPECT_EQ(lastMessage.count, 1);
+        EXPECT_STREQ(lastMessage.text, c.text);
+        EXPECT_FALSE(lastMessage.fatal);
+        fullscreen = 0;
+        lastMessage.count = 0;
+        plixCloseWindow(); // windowed: no restore, no warning
+        EXPECT_EQ(lastMessage.count, 0);
+    }
+}
