@@ -5,12 +5,16 @@
 #include "engine/shell/fatal.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
-// The size of an open file, or -1 when it cannot be measured (a directory, a pipe).
+// The size of an open file, or -1 when it is no regular file (a directory opens too).
 long measure(FILE* file)
 {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
     if (std::fseek(file, 0, SEEK_END) != 0)
         return -1;
     const long size = std::ftell(file);
