@@ -8,16 +8,17 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 // Corner signs of the box's 24 vertices, four per face, in face order +y, -y, -z, +z, +x, -x.
 constexpr float kBoxCorners[24][3] = {
-    {-1, 1, -1}, {1, 1, -1},  {1, 1, 1},   {-1, 1, 1},   // y = +h
-    {-1, -1, -1}, {1, -1, -1}, {1, -1, 1},  {-1, -1, 1},  // y = -h
-    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1},  {-1, 1, -1},  // z = -h
-    {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},   {-1, 1, 1},   // z = +h
-    {1, -1, -1},  {1, -1, 1},  {1, 1, 1},   {1, 1, -1},   // x = +h
-    {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1},  {-1, 1, -1},  // x = -h
+    {-1, 1, -1},  {1, 1, -1},  {1, 1, 1},  {-1, 1, 1},  // y = +h
+    {-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}, // y = -h
+    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, // z = -h
+    {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1},  // z = +h
+    {1, -1, -1},  {1, -1, 1},  {1, 1, 1},  {1, 1, -1},  // x = +h
+    {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, // x = -h
 };
 
 constexpr int32_t kBoxTriangles[12][3] = {
@@ -60,8 +61,8 @@ Mesh* buildSphereMesh(int slices, int stacks, RenderFlags flags)
     const int numTriangles = 2 * S * T;
     float* positions = static_cast<float*>(std::malloc(size_t(numVertices) * 3 * sizeof(float)));
     float* texCoords = static_cast<float*>(std::malloc(size_t(numVertices) * 3 * sizeof(float)));
-    int32_t* triangles = static_cast<int32_t*>(std::malloc(size_t(numTriangles > 0 ? numTriangles : 1) * 3 *
-                                                           sizeof(int32_t)));
+    int32_t* triangles =
+        static_cast<int32_t*>(std::malloc(size_t(numTriangles > 0 ? numTriangles : 1) * 3 * sizeof(int32_t)));
     for (int i = 0; i <= T; ++i) {
         // The angles are rounded to single precision before the sine and cosine, which is
         // why row T is a tiny ring rather than a point and column S misses column 0 slightly.
@@ -87,8 +88,7 @@ Mesh* buildSphereMesh(int slices, int stacks, RenderFlags flags)
             *out++ = e, *out++ = f + 1, *out++ = e + 1;
         }
     }
-    return buildMesh(triangles, positions, texCoords, nullptr, nullptr, nullptr, numVertices, numTriangles, 0,
-                     flags);
+    return buildMesh(triangles, positions, texCoords, nullptr, nullptr, nullptr, numVertices, numTriangles, 0, flags);
 }
 
 void discFan()

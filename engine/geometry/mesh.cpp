@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 // 1 / length as the single-precision factor the normals are scaled by, or 0 when the
 // length is zero or so small that the factor would not be finite.
@@ -179,8 +180,8 @@ void compileMeshArrays(uint32_t list, const float* positions, const float* norma
 }
 
 Mesh* buildMesh(const int32_t* triangles, const float* positions, const float* texCoords, const float* colours,
-                const int32_t* normalTriangles, const int32_t* sharedNormals, int32_t numVertices,
-                int32_t numTriangles, int32_t numSharedNormals, RenderFlags flags)
+                const int32_t* normalTriangles, const int32_t* sharedNormals, int32_t numVertices, int32_t numTriangles,
+                int32_t numSharedNormals, RenderFlags flags)
 {
     flags &= MESH_BUILD_MASK;
     Mesh* mesh = static_cast<Mesh*>(std::calloc(1, sizeof(Mesh)));

@@ -23,8 +23,8 @@ struct Mesh {
 
 // The arrays passed in are kept by reference; the caller must leave them alone afterwards.
 Mesh* buildMesh(const int32_t* triangles, const float* positions, const float* texCoords, const float* colours,
-                const int32_t* normalTriangles, const int32_t* sharedNormals, int32_t numVertices,
-                int32_t numTriangles, int32_t numSharedNormals, RenderFlags flags);
+                const int32_t* normalTriangles, const int32_t* sharedNormals, int32_t numVertices, int32_t numTriangles,
+                int32_t numSharedNormals, RenderFlags flags);
 void drawMesh(const Mesh* mesh, RenderFlags flags);
 
 // Unit normal (p0 - p2) x (p1 - p2), outwards for a counter-clockwise triangle. A triangle

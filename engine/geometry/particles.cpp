@@ -19,7 +19,8 @@ SortRecord sortRecords[kMaxParticles];
 SortRecord sortBuffer[kMaxParticles];
 ParticleBatchObserver particleBatchObserver = nullptr;
 
-namespace {
+namespace
+{
 
 uint32_t histograms[4][256];
 
@@ -210,8 +211,8 @@ void drawParticles(const Texture* texture, const float* positions, const float* 
     float right[3] = {m[0], m[4], m[8]};
     float up[3] = {m[1], m[5], m[9]};
     for (float* axis : {right, up}) {
-        const double length = std::sqrt(double(axis[0]) * axis[0] + double(axis[1]) * axis[1] +
-                                        double(axis[2]) * axis[2]);
+        const double length =
+            std::sqrt(double(axis[0]) * axis[0] + double(axis[1]) * axis[1] + double(axis[2]) * axis[2]);
         const float inverse = length > 0.0 ? static_cast<float>(1.0 / length) : 0.0f;
         for (int a = 0; a < 3; ++a)
             axis[a] *= inverse;

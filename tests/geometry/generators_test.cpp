@@ -8,9 +8,12 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-class GeneratorTest : public GLTest {};
+class GeneratorTest : public GLTest
+{
+};
 
 float length(const float* v)
 {

@@ -13,10 +13,12 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class MeshTest : public GLTest {
-protected:
+class MeshTest : public GLTest
+{
+  protected:
     void SetUp() override
     {
         GLTest::SetUp();
@@ -90,11 +92,11 @@ TEST_F(MeshTest, WithoutSeamRepairTheArrayListDrawsTheGivenCoordinates)
 TEST_F(MeshTest, CoordinatesAndColoursDerivedFromNormals)
 {
     // A triangle facing +z and one facing +y, sharing no vertex.
-    const float positions[18] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0, 0.5f, 0,
-                                 -0.5f, 0, 0.5f,  0.5f, 0,     0.5f, 0, 0, -0.5f};
+    const float positions[18] = {-0.5f, -0.5f, 0,    0.5f, -0.5f, 0,    0, 0.5f, 0,
+                                 -0.5f, 0,     0.5f, 0.5f, 0,     0.5f, 0, 0,    -0.5f};
     const int32_t triangles[6] = {0, 1, 2, 3, 4, 5};
     const RenderFlags flags = MF_NORMAL_TEXCOORDS | MF_NORMAL_COLOURS;
-    glRotatef(30, 1, 0, 0); // so the +y triangle covers pixels and reaches the feedback buffer
+    glRotatef(30, 1, 0, 0);                      // so the +y triangle covers pixels and reaches the feedback buffer
     for (RenderFlags path : {0u, MF_SEAM_FIX}) { // array list and immediate list
         Mesh* mesh = buildMesh(triangles, positions, nullptr, nullptr, nullptr, nullptr, 6, 2, 0, flags | path);
         ASSERT_NE(mesh->texCoords, nullptr);

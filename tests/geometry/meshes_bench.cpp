@@ -14,7 +14,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 uint32_t benchState = 12345;
 float nextUnit()
@@ -72,33 +73,36 @@ std::vector<SortRecord> randomRecords()
     return records;
 }
 
+// Full capacity, and the most any caller passes.
 void BM_Radixsort(benchmark::State& state)
 {
+    const int32_t count = static_cast<int32_t>(state.range(0));
     const auto records = randomRecords();
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(sortRecords, records.data(), sizeof sortRecords);
+        std::memcpy(sortRecords, records.data(), count * sizeof(SortRecord));
         state.ResumeTiming();
-        plixRadixsort(kMaxParticles);
+        plixRadixsort(count);
         benchmark::DoNotOptimize(sortRecords[0]);
     }
-    state.SetItemsProcessed(state.iterations() * kMaxParticles);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_Radixsort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Radixsort)->Arg(kMaxParticles)->Arg(32768)->Unit(benchmark::kMicrosecond);
 
 // The yardstick for the sort: one copy of the same records into the other buffer.
 void BM_CopyRecords(benchmark::State& state)
 {
+    const int32_t count = static_cast<int32_t>(state.range(0));
     const auto records = randomRecords();
     std::memcpy(sortRecords, records.data(), sizeof sortRecords);
     for (auto _ : state) {
-        for (int32_t i = 0; i < kMaxParticles; ++i)
+        for (int32_t i = 0; i < count; ++i)
             sortBuffer[i] = sortRecords[i];
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kMaxParticles);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_CopyRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyRecords)->Arg(kMaxParticles)->Arg(32768)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildSphere32(benchmark::State& state)
 {

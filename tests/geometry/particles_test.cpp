@@ -20,7 +20,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::vector<int32_t>> batches;
 
@@ -29,8 +30,9 @@ void recordBatch(const int32_t* order, int32_t n)
     batches.emplace_back(order, order + n);
 }
 
-class ParticleTest : public GLTest {
-protected:
+class ParticleTest : public GLTest
+{
+  protected:
     GLFixtureConfig config() const override
     {
         GLFixtureConfig c;
@@ -219,7 +221,7 @@ TEST_F(ParticleTest, CornersSizesColoursAndSpin)
     const double pi = PI_APPROX;
     const double q511 = 511 / 1024.0 * 2 * pi - pi / 4;
     const Case cases[] = {
-        {"upright", 0.0f, 1.0f, 0, 0.75 * pi},                    // upper-left corner first
+        {"upright", 0.0f, 1.0f, 0, 0.75 * pi}, // upper-left corner first
         {"spin ignored without the flag", 0.5f, 1.0f, 0, 0.75 * pi},
         {"size multiplier", 0.0f, 2.0f, 0, 0.75 * pi},
         // q = 511: sin and cos of the table angle give the corner at (sin a, cos a).
