@@ -77,6 +77,13 @@ uint8_t toByte(float v)
 
 } // namespace
 
+void sincMipKernel(float weights[16])
+{
+    const std::array<float, kTaps> k = sincKernel();
+    for (int t = 0; t < kTaps; ++t)
+        weights[t] = k[t];
+}
+
 void buildSincMipmaps(int width, int height, uint8_t* pixels)
 {
     const std::array<float, kTaps> k = sincKernel();

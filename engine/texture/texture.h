@@ -41,6 +41,8 @@ Texture* createSolidTexture(int width, int height, uint8_t red, uint8_t green, u
                             RenderFlags flags);
 Texture* createEmptyTexture(int width, int height, RenderFlags flags);
 void buildSincMipmaps(int width, int height, uint8_t* pixels);
+// The 16 normalised weights buildSincMipmaps filters with (symmetric, summing to 1).
+void sincMipKernel(float weights[16]);
 void uploadTextureImage(const Texture* texture, uint8_t* pixels);
 
 // Render targets.
