@@ -53,6 +53,13 @@ bool displayOpen(const char** error)
         return true;
     const char* dummy = nullptr;
     const char*& err = error ? *error : dummy;
+    // With neither display named, probing only adds SDL's own complaints to the message.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland) && !std::getenv("SDL_VIDEODRIVER")) {
+        err = noDisplayReason();
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         static char text[512];
         const char* reason = noDisplayReason();
