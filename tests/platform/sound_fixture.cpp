@@ -105,7 +105,8 @@ std::string writeTempFile(const Bytes& bytes, const char* name)
         ADD_FAILURE() << "cannot write " << path;
         return path;
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     return path;
 }
