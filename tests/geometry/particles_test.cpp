@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -92,19 +93,34 @@ class ParticleTest : public GLTest
     void* mark = nullptr;
 };
 
-// Must run before any other batch in this process: the spin tables are made once.
+// Generator steps from `from` to the current state, or -1 beyond 5000.
+int drawsSince(uint32_t from)
+{
+    for (int n = 0; n <= 5000; ++n, from = from * 69069u + 1u)
+        if (from == randomState)
+            return n;
+    return -1;
+}
+
+// Draws two single-particle batches and reports how many generator steps each took.
+void reportSpinTableDraws(const Texture* texture, const Camera& camera)
+{
+    const float position[3] = {0, 0, -1};
+    randomState = 4711;
+    drawParticles(texture, position, nullptr, nullptr, nullptr, nullptr, 1, camera, 0.1f, 1.0f, PF_RANDOM_SPIN, 0);
+    const int first = drawsSince(4711);
+    const uint32_t after = randomState;
+    drawParticles(texture, position, nullptr, nullptr, nullptr, nullptr, 1, camera, 0.1f, 1.0f, PF_RANDOM_SPIN, 0);
+    std::fprintf(stderr, "batches %zu, draws %d then %d\n", batches.size(), first, drawsSince(after));
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+// The spin tables are made once per process, so the first batch is drawn in a fresh one.
 TEST_F(ParticleTest, FirstBatchTakes1024DrawsFromTheSharedGenerator)
 {
-    randomState = 4711;
-    uint32_t expected = 4711;
-    for (int i = 0; i < 1024; ++i)
-        expected = expected * 69069u + 1u;
-    const float position[3] = {0, 0, -1};
-    drawParticles(&texture, position, nullptr, nullptr, nullptr, nullptr, 1, camera, 0.1f, 1.0f, PF_RANDOM_SPIN, 0);
-    ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(randomState, expected);
-    drawParticles(&texture, position, nullptr, nullptr, nullptr, nullptr, 1, camera, 0.1f, 1.0f, PF_RANDOM_SPIN, 0);
-    EXPECT_EQ(randomState, expected) << "later batches draw nothing from the generator";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(reportSpinTableDraws(&texture, camera), ::testing::ExitedWithCode(0), "batches 2, draws 1024 then 0");
 }
 
 TEST_F(ParticleTest, OrderWithAndWithoutSorting)
