@@ -24,7 +24,8 @@ struct SoundStream {
     void* userData;
 };
 
-namespace {
+namespace
+{
 
 constexpr int kBufferFrames = 1024;
 constexpr int kRingFrames = 16384; // mono frames of what was handed out, for the spectrum
@@ -469,7 +470,8 @@ const float* soundGetSpectrum()
             const int64_t first = channel->position - kSpectrumSize;
             const int skip = int(std::max<int64_t>(-first, 0));
             if (skip < kSpectrumSize && vorbisSeek(channel->decoder, first + skip)) {
-                const int got = vorbisRead(channel->decoder, spectrumStereo, spectrumInput + skip, kSpectrumSize - skip);
+                const int got =
+                    vorbisRead(channel->decoder, spectrumStereo, spectrumInput + skip, kSpectrumSize - skip);
                 std::fill(spectrumInput + skip + std::max(got, 0), spectrumInput + kSpectrumSize, 0.0f);
             }
         }

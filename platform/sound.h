@@ -45,13 +45,13 @@ using SoundStreamCallback = int (*)(SoundStream* stream, void* data, int length,
 bool soundInit(int mixRate, SoundOutput output);
 void soundClose();
 SoundError soundGetError();
-SoundOutput soundGetOutput();  // what actually runs: Silent after a fallback
-int soundGetBufferFrames();    // frames per output buffer; 0 offline
+SoundOutput soundGetOutput(); // what actually runs: Silent after a fallback
+int soundGetBufferFrames();   // frames per output buffer; 0 offline
 
 SoundStream* soundStreamOpen(const void* data, size_t size, bool loop);
 void soundStreamClose(SoundStream* stream);
 void soundStreamSetEndCallback(SoundStream* stream, SoundStreamCallback callback, void* userData);
-int soundStreamPlay(SoundStream* stream, bool paused);  // the channel, or -1
+int soundStreamPlay(SoundStream* stream, bool paused); // the channel, or -1
 void soundSetPaused(int channel, bool paused);
 int soundStreamGetTime(SoundStream* stream);
 void soundStreamSetTime(SoundStream* stream, int ms);

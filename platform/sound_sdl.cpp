@@ -4,7 +4,8 @@
 
 #include <SDL.h>
 
-namespace {
+namespace
+{
 
 SDL_AudioDeviceID device = 0;
 

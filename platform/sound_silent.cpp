@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::thread pacer;
 std::atomic<bool> running{false};

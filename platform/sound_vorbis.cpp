@@ -17,7 +17,8 @@ struct VorbisDecoder {
     bool broken; // a read failed; stays so until the next seek
 };
 
-namespace {
+namespace
+{
 
 size_t memoryRead(void* out, size_t size, size_t count, void* source)
 {

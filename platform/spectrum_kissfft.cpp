@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 kiss_fftr_cfg fftState = nullptr;
 float window[kSpectrumSize];

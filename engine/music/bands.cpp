@@ -6,7 +6,8 @@
 
 float bandEnergy[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
-namespace {
+namespace
+{
 
 constexpr int kBandEnd[4] = {16, 64, 128, kSpectrumBins};
 

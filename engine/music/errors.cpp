@@ -3,7 +3,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 constexpr std::array<const char*, 19> kSoundErrors = {
     "No errors",

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // The size of an open file, or -1 when it is no regular file (a directory opens too).
 long measure(FILE* file)

@@ -15,7 +15,8 @@ float frozenTime = 0.0f;
 SoundStream* musicStream = nullptr;
 int musicChannel = -1;
 
-namespace {
+namespace
+{
 
 constexpr int kMixRate = 44100;
 constexpr auto kFrozenReplay = std::chrono::milliseconds(100);

@@ -8,11 +8,11 @@
 
 struct SoundStream;
 
-extern float tempoBpm;        // beats per minute of the tune
-extern float frozenTime;      // in blocks; 0 = not frozen
+extern float tempoBpm;   // beats per minute of the tune
+extern float frozenTime; // in blocks; 0 = not frozen
 extern SoundStream* musicStream;
-extern int musicChannel;      // -1 until playback started
-extern float bandEnergy[4];   // sums of spectrum bins 0-15, 16-63, 64-127, 128-511
+extern int musicChannel;    // -1 until playback started
+extern float bandEnergy[4]; // sums of spectrum bins 0-15, 16-63, 64-127, 128-511
 
 // Conversions between the stream's milliseconds and demo blocks at tempoBpm.
 float msToBlocks(double ms);
@@ -37,6 +37,6 @@ void plixMusicAnalyse();
 // The band sums of a given 512-bin spectrum, into bandEnergy.
 void plixMusicAnalyseSpectrum(const float* spectrum);
 
-unsigned char* plixLoadFile(const char* path);  // whole file, caller owns it
+unsigned char* plixLoadFile(const char* path); // whole file, caller owns it
 long plixFileSize(const char* path);
-FILE* plixOpenFile(const char* path);           // "rb"; the caller closes it
+FILE* plixOpenFile(const char* path); // "rb"; the caller closes it

@@ -18,7 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -132,8 +133,8 @@ TEST(MusicBands, SumsOfAKnownSpectrum)
     struct Edge {
         int bin, band;
     };
-    for (const Edge e : {Edge{0, 0}, Edge{15, 0}, Edge{16, 1}, Edge{63, 1}, Edge{64, 2}, Edge{127, 2}, Edge{128, 3},
-                         Edge{511, 3}}) {
+    for (const Edge e :
+         {Edge{0, 0}, Edge{15, 0}, Edge{16, 1}, Edge{63, 1}, Edge{64, 2}, Edge{127, 2}, Edge{128, 3}, Edge{511, 3}}) {
         std::fill(spectrum, spectrum + kSpectrumBins, 0.0f);
         spectrum[e.bin] = 0.5f;
         plixMusicAnalyseSpectrum(spectrum);
@@ -204,7 +205,8 @@ TEST_F(MusicTest, SeeksLandWhereAsked)
         float expected;
     };
     // PageUp in block 0 asks for block -1, which plays from the start.
-    for (const Case c : {Case{0.25f, msToBlocks(blocksToMs(0.25f))}, Case{-1.0f, 0.0f}, Case{0.1f, msToBlocks(blocksToMs(0.1f))}}) {
+    for (const Case c :
+         {Case{0.25f, msToBlocks(blocksToMs(0.25f))}, Case{-1.0f, 0.0f}, Case{0.1f, msToBlocks(blocksToMs(0.1f))}}) {
         plixMusicSeek(c.target);
         // Exact unless a buffer starts between the two calls.
         EXPECT_NEAR(plixMusicTime(), c.expected, blocksFor(2)) << c.target;

@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 void appendPage(Bytes& out, const ogg_page& page)
 {
@@ -98,8 +99,8 @@ std::vector<float> sineSamples(double hz, double seconds, float amplitude, int c
 std::string writeTempFile(const Bytes& bytes, const char* name)
 {
     static int serial = 0;
-    const std::string path = testing::TempDir() + "sound_" + std::to_string(getpid()) + "_" +
-                             std::to_string(++serial) + "_" + name;
+    const std::string path =
+        testing::TempDir() + "sound_" + std::to_string(getpid()) + "_" + std::to_string(++serial) + "_" + name;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         ADD_FAILURE() << "cannot write " << path;

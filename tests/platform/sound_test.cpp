@@ -15,7 +15,8 @@
 #include <cstring>
 #include <thread>
 
-namespace {
+namespace
+{
 
 using namespace std::chrono_literals;
 
@@ -165,7 +166,8 @@ TEST_F(SoundTest, OfflinePositionSeeksWrapsAndEnds)
         struct Case {
             int seek, expected;
         };
-        const Case cases[] = {{1234, 1234}, {-7384, 0}, {2999, 2999}, {3500, loop ? 500 : 3000}, {9001, loop ? 1 : 3000}};
+        const Case cases[] = {
+            {1234, 1234}, {-7384, 0}, {2999, 2999}, {3500, loop ? 500 : 3000}, {9001, loop ? 1 : 3000}};
         for (const Case c : cases) {
             soundStreamSetTime(stream, c.seek);
             EXPECT_EQ(soundStreamGetTime(stream), c.expected) << "seek " << c.seek;
