@@ -53,6 +53,8 @@ TEST_F(MeshTest, SeamRepairShiftsOnlyTheDrawnCoordinates)
         {{0.95f, 0.05f, 0.90f}, {0.1f, 0.2f, 0.3f}, {0.95f, 1.05f, 0.90f}, {0.1f, 0.2f, 0.3f}},
         // No edge jumps by more than 0.8: unchanged.
         {{0.1f, 0.5f, 0.85f}, {0.1f, 0.2f, 0.3f}, {0.1f, 0.5f, 0.85f}, {0.1f, 0.2f, 0.3f}},
+        // A jump of exactly 0.8 does not count.
+        {{0.0f, 0.8f, 0.4f}, {0.1f, 0.2f, 0.3f}, {0.0f, 0.8f, 0.4f}, {0.1f, 0.2f, 0.3f}},
         // Exactly 0.2 lies above the threshold and stays; 0.05 moves.
         {{0.2f, 0.05f, 0.95f}, {0.5f, 0.5f, 0.5f}, {0.2f, 1.05f, 0.95f}, {0.5f, 0.5f, 0.5f}},
         // t is repaired on its own, s is left alone.
