@@ -28,8 +28,8 @@ Mesh* buildMesh(const int32_t* triangles, const float* positions, const float* t
 void drawMesh(const Mesh* mesh, RenderFlags flags);
 
 // Unit normal (p0 - p2) x (p1 - p2), outwards for a counter-clockwise triangle. A triangle
-// without area gives
-// (0, 0, 0), so it contributes nothing to the vertex normals around it.
+// without area (or so thin that 1 / length overflows a float) gives (0, 0, 0), so it
+// contributes nothing to the vertex normals around it.
 void faceNormal(const float* p0, const float* p1, const float* p2, float* out);
 
 // Sums the unit face normals at each corner and normalises. A vertex whose sum stays zero
