@@ -8,7 +8,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 constexpr GLfloat textureEnvColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
@@ -72,7 +73,8 @@ void setTextureParameters(RenderFlags flags)
 {
     flags &= TEXTURE_MODE_MASK;
 
-    const int index = ((flags & TF_NEAREST) ? 4 : 0) + ((flags & TF_NO_MIPMAP) ? 2 : 0) + ((flags & TF_MIPMAP_ALT) ? 1 : 0);
+    const int index =
+        ((flags & TF_NEAREST) ? 4 : 0) + ((flags & TF_NO_MIPMAP) ? 2 : 0) + ((flags & TF_MIPMAP_ALT) ? 1 : 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterTable[index].minification);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterTable[index].magnification);
 

@@ -17,7 +17,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-namespace {
+namespace
+{
 
 constexpr int kMaxPictureSize = 65536;
 

@@ -12,7 +12,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr int kTaps = 16;
 constexpr int kPad = 8; // zero texels on each side of a line, enough for every tap

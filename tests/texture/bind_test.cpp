@@ -9,15 +9,17 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 struct DeveloperVariable {
     DeveloperVariable() { setenv("FUCK_PLIX", "1", 1); }
     ~DeveloperVariable() { unsetenv("FUCK_PLIX"); }
 };
 
-class Bind : public GLTest {
-protected:
+class Bind : public GLTest
+{
+  protected:
     // A 4 x 4 texture with a full mip chain, made without the engine's creators so these
     // tests depend on binding alone.
     Texture makeTexture(uint32_t mode, float scaleS = 1.0f, float scaleT = 1.0f, float scaleR = 1.0f)

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct DeveloperVariable {
     DeveloperVariable() { setenv("FUCK_PLIX", "1", 1); }
@@ -88,7 +89,8 @@ std::vector<BadFile> badFiles()
     bytes[bytes.size() * 3 / 5 + 1] = 0xD3;
     const std::string corrupt = fixturePath("corrupt.jpg");
     writeBytes(corrupt, bytes);
-    files.push_back({corrupt, "error decoding file: " + corrupt + " (Corrupt JPEG data: premature end of data segment)"});
+    files.push_back(
+        {corrupt, "error decoding file: " + corrupt + " (Corrupt JPEG data: premature end of data segment)"});
 
     const std::string grey = fixturePath("grey.jpg");
     writeJpeg(grey, 8, 8, std::vector<uint8_t>(64, 100), JpegKind::Greyscale);
@@ -138,7 +140,9 @@ TEST(JpegRefusal, EndsTheProgramWithTheFileAndTheReason)
     EXPECT_EXIT(loadJpegTexture(nullptr, nullptr, 0), testing::ExitedWithCode(1), "VOXA: Ombravel: error: stoopid");
 }
 
-class Jpeg : public GLTest {};
+class Jpeg : public GLTest
+{
+};
 
 TEST_F(Jpeg, AWideOddPictureSitsTopRowFirstInAWhiteCanvas)
 {
@@ -187,7 +191,8 @@ TEST_F(Jpeg, OnlyTheCreationBitsOfTheFlagsStay)
 {
     const std::string path = fixturePath("small.jpg");
     ASSERT_TRUE(writeGradientJpeg(path, 16, 16));
-    const Texture* texture = kept(loadJpegTexture(path.c_str(), nullptr, TF_NO_MIPMAP | TF_CUBE_MAP | TF_CLAMP | 0x540));
+    const Texture* texture =
+        kept(loadJpegTexture(path.c_str(), nullptr, TF_NO_MIPMAP | TF_CUBE_MAP | TF_CLAMP | 0x540));
     EXPECT_EQ(texture->mode, TF_NO_MIPMAP | TF_CUBE_MAP);
     EXPECT_EQ(texture->scaleS, 1.0f);
     EXPECT_EQ(levelCount(texture), 1);
@@ -260,15 +265,14 @@ TEST_F(Jpeg, RefusedFilesGiveTheirMessageAndAWhiteTexelUnderTheDeveloperVariable
         calls.push_back({bad.path, "", bad.message});
         calls.push_back({colourPath, bad.path, bad.message});
     }
-    calls.push_back({colourPath, alphaPath,
-                     "alpha picture " + alphaPath + " is 32x32, not 64x32 like " + colourPath});
+    calls.push_back({colourPath, alphaPath, "alpha picture " + alphaPath + " is 32x32, not 64x32 like " + colourPath});
     calls.push_back({"", "", "stoopid"});
 
     for (const Call& call : calls) {
         SCOPED_TRACE(call.message);
         const int before = lastMessage.count;
         const Texture* texture = kept(loadJpegTexture(call.colour.empty() ? nullptr : call.colour.c_str(),
-                                                 call.alpha.empty() ? nullptr : call.alpha.c_str(), 0));
+                                                      call.alpha.empty() ? nullptr : call.alpha.c_str(), 0));
         EXPECT_EQ(lastMessage.count, before + 1);
         EXPECT_STREQ(lastMessage.text, call.message.c_str());
         ASSERT_NE(texture, nullptr);

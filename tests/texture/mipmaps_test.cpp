@@ -3,6 +3,7 @@
 // noise image's dependence on the shared generator.
 #include "engine/geometry/mathx.h"
 #include "engine/geometry/scratch.h"
+#include "engine/shell/fatal.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
 #include "tests/gl_fixture.h"
@@ -10,13 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
-namespace {
+namespace
+{
 
 TEST(SincKernel, WeightsAreTheWindowedSincNormalised)
 {
-    const float expected[8] = {-0.000391f, 0.000587f, 0.012856f, 0.004049f,
+    const float expected[8] = {-0.000391f, 0.000587f,  0.012856f, 0.004049f,
                                -0.052123f, -0.041122f, 0.163414f, 0.412730f};
     float k[16];
     sincMipKernel(k);
@@ -30,8 +33,9 @@ TEST(SincKernel, WeightsAreTheWindowedSincNormalised)
     EXPECT_NEAR(sum, 1.0f, 1e-6);
 }
 
-class Mipmaps : public GLTest {
-protected:
+class Mipmaps : public GLTest
+{
+  protected:
     // A bound texture object to build levels into; the record only names it.
     Texture boundTexture(int width, int height)
     {
@@ -201,6 +205,31 @@ TEST_F(Mipmaps, SolidAndEmptyTexturesCarryTheirFillAndTheirMode)
     expectNoGLError();
 }
 
+TEST_F(Mipmaps, SizesOutsideOneTo65536AreRefusedWithAWhiteTexelInstead)
+{
+    setenv("FUCK_PLIX", "1", 1);
+    struct Case {
+        int width, height;
+        const char* message;
+    };
+    const Case cases[] = {{131072, 1, "bad texture size: 131072x1 (1 to 65536 texels a side)"},
+                          {4, 65537, "bad texture size: 4x65537 (1 to 65536 texels a side)"},
+                          {0, 4, "bad texture size: 0x4 (1 to 65536 texels a side)"},
+                          {-8, -8, "bad texture size: -8x-8 (1 to 65536 texels a side)"}};
+    for (const Case& c : cases) {
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(testing::Message() << c.message << " kind " << kind);
+            const Texture* texture = kept(kind == 0   ? createNoiseTexture(c.width, c.height, 0)
+                                          : kind == 1 ? createSolidTexture(c.width, c.height, 1, 2, 3, 4, 0)
+                                                      : createEmptyTexture(c.width, c.height, 0));
+            EXPECT_STREQ(lastMessage.text, c.message);
+            EXPECT_EQ(texture->width, 1);
+            EXPECT_EQ(levelImage(texture, 0), (std::vector<uint8_t>{255, 255, 255, 255}));
+        }
+    }
+    unsetenv("FUCK_PLIX");
+}
+
 TEST_F(Mipmaps, NoiseDependsOnlyOnTheGeneratorState)
 {
     randomState = 12345;
@@ -219,7 +248,8 @@ TEST_F(Mipmaps, NoiseDependsOnlyOnTheGeneratorState)
     for (int i = 2; i < 16 * 16 * 2; ++i)
         randomInt();
     EXPECT_EQ(randomState, after);
-    EXPECT_EQ((std::vector<uint8_t>(image.begin(), image.begin() + 4)), (std::vector<uint8_t>{grey, grey, grey, alpha}));
+    EXPECT_EQ((std::vector<uint8_t>(image.begin(), image.begin() + 4)),
+              (std::vector<uint8_t>{grey, grey, grey, alpha}));
 
     // Another state, another image.
     randomState = 54321;

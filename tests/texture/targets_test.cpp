@@ -12,7 +12,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 GLint internalFormat(const Texture* texture, int level = 0)
 {
@@ -56,7 +57,9 @@ const float kInside[4] = {1.0f, 0.0f, 1.0f, 1.0f};
 const uint8_t kInsideBytes[4] = {255, 0, 255, 255};
 const float kOutside[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 
-class TargetsFourThree : public GLTest {};
+class TargetsFourThree : public GLTest
+{
+};
 
 TEST_F(TargetsFourThree, ScreenTextureHoldsTheLetterboxedPictureAndCopiesIt)
 {
@@ -152,8 +155,9 @@ TEST_F(TargetsFourThree, EveryCreationButTheChainAdvancesTheLoadingBar)
     EXPECT_EQ(loadingSteps, start + 4);
 }
 
-class TargetsSixteenNine : public GLTest {
-protected:
+class TargetsSixteenNine : public GLTest
+{
+  protected:
     GLFixtureConfig config() const override
     {
         GLFixtureConfig c;
@@ -182,8 +186,9 @@ TEST_F(TargetsSixteenNine, ScreenTextureAndChainFor1280By720)
     expectNoGLError();
 }
 
-class TargetsWithoutAlpha : public GLTest {
-protected:
+class TargetsWithoutAlpha : public GLTest
+{
+  protected:
     GLFixtureConfig config() const override
     {
         GLFixtureConfig c;

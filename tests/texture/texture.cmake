@@ -10,3 +10,6 @@ plix_test(texture_tests
     ${CMAKE_CURRENT_LIST_DIR}/targets_test.cpp
 )
 target_link_libraries(texture_tests PRIVATE texture_fixture)
+
+plix_benchmark(texture_bench ${CMAKE_CURRENT_LIST_DIR}/texture_bench.cpp)
+target_link_libraries(texture_bench PRIVATE texture_fixture)
