@@ -175,7 +175,7 @@ TEST_F(Pictures, IrisIsSeamlessAcrossItsLongitudeWrap)
     seam /= 3.0 * iris.height;
     neighbours /= 3.0 * iris.height * (iris.width - 1);
     EXPECT_GT(neighbours, 1.0); // a textured picture, not a flat one
-    EXPECT_LT(seam, 2.0 * neighbours);
+    EXPECT_LT(seam, 1.3 * neighbours); // an unrelated column pair differs about twice as much
 }
 
 // Polar layout, pupil at the top row: dark pupil, amber near it, blue-grey further out,

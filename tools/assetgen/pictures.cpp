@@ -18,7 +18,7 @@ bool writePictureFile(const std::string& dir, const char* name, const Image& img
 {
     std::vector<unsigned char> bytes(img.rgb.size());
     for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = (unsigned char)std::lround(std::clamp(img.rgb[i], 0.0f, 1.0f) * 255.0f);
+        bytes[i] = (unsigned char)(std::clamp(img.rgb[i], 0.0f, 1.0f) * 255.0f + 0.5f);
     return writeJpeg(dir + "/" + name, img.width, img.height, bytes.data());
 }
 

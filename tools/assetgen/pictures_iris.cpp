@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,16 @@ void drawIris(Image& img)
 
     // Angular lattice periods: the angle a = x / width runs 0..1, so a * period cells per turn.
     constexpr int kFibres = 240, kStrands = 90, kWaves = 14, kCrypts = 60;
+    // What depends on the angle alone: the collarette is a wavy ring, the pupil edge wobbles
+    // slightly, and amber spikes reach out along some fibres into the blue.
+    std::vector<float> collarettes(img.width), pupilEdges(img.width), spikes(img.width);
+    for (int x = 0; x < img.width; ++x) {
+        const float a = (x + 0.5f) / img.width;
+        collarettes[x] = kCollarette + 0.035f * (value(a * kWaves, 0.5f, kWaves, 17u) - 0.5f) +
+                         0.012f * (value(a * kWaves * 3, 2.5f, kWaves * 3, 19u) - 0.5f);
+        pupilEdges[x] = kPupil + 0.006f * (value(a * 20.0f, 4.5f, 20, 23u) - 0.5f);
+        spikes[x] = 0.07f * std::pow(value(a * kFibres / 2, 0.3f, kFibres / 2, 43u), 4.0f);
+    }
     for (int y = 0; y < img.height; ++y) {
         const float r = (y + 0.5f) / img.height;
         for (int x = 0; x < img.width; ++x) {
@@ -55,12 +66,7 @@ void drawIris(Image& img)
             const float strand = std::pow(value((a + sway) * kStrands, r * 5.0f, kStrands, 14u), 3.0f);
             const float fine = 0.55f + 0.5f * fibre + 0.3f * (streak - 0.5f) + 0.45f * strand;
 
-            // The collarette is a wavy ring; the pupil edge wobbles slightly.
-            const float collarette = kCollarette + 0.035f * (value(a * kWaves, 0.5f, kWaves, 17u) - 0.5f) +
-                                     0.012f * (value(a * kWaves * 3, 2.5f, kWaves * 3, 19u) - 0.5f);
-            const float pupilEdge = kPupil + 0.006f * (value(a * 20.0f, 4.5f, 20, 23u) - 0.5f);
-            // Amber spikes reach out along some fibres into the blue.
-            const float spike = 0.07f * std::pow(value(a * kFibres / 2, 0.3f, kFibres / 2, 43u), 4.0f);
+            const float collarette = collarettes[x], pupilEdge = pupilEdges[x], spike = spikes[x];
 
             float c[3];
             // Inner zone: amber at the ruff easing into ochre at the collarette.
@@ -79,15 +85,20 @@ void drawIris(Image& img)
                 c[k] += 0.22f * ridge * fine * ochre[k];
 
             // Crypts: dark pits, longer radially than across, mostly just outside the collarette.
-            const float crypt = value(a * kCrypts, r * 10.0f, kCrypts, 29u);
-            const float pit = smooth(0.74f, 0.9f, crypt) * smooth(collarette, collarette + 0.025f, r) *
-                              (1.0f - smooth(collarette + 0.12f, collarette + 0.24f, r));
+            float pit = 0.0f, furrows = 0.0f;
+            if (r > collarette && r < collarette + 0.24f) {
+                const float crypt = value(a * kCrypts, r * 10.0f, kCrypts, 29u);
+                pit = smooth(0.74f, 0.9f, crypt) * smooth(collarette, collarette + 0.025f, r) *
+                      (1.0f - smooth(collarette + 0.12f, collarette + 0.24f, r));
+            }
             // Contraction furrows: faint, broken, wavy concentric rings in the outer zone.
-            const float wave = r + 0.01f * (value(a * 8.0f, r * 3.0f, 8, 33u) - 0.5f);
-            const float furrows = std::pow(0.5f + 0.5f * std::cos(wave * 2.0f * 3.14159265f * 16.0f), 12.0f) *
-                                  smooth(0.45f, 0.8f, value(a * 10.0f, r * 5.0f, 10, 31u)) *
-                                  smooth(collarette + 0.08f, kLimbus - 0.12f, r) *
-                                  (1.0f - smooth(kLimbus - 0.08f, kLimbus - 0.02f, r));
+            if (r > collarette + 0.08f && r < kLimbus - 0.02f) {
+                const float wave = r + 0.01f * (value(a * 8.0f, r * 3.0f, 8, 33u) - 0.5f);
+                furrows = std::pow(0.5f + 0.5f * std::cos(wave * 2.0f * 3.14159265f * 16.0f), 12.0f) *
+                          smooth(0.45f, 0.8f, value(a * 10.0f, r * 5.0f, 10, 31u)) *
+                          smooth(collarette + 0.08f, kLimbus - 0.12f, r) *
+                          (1.0f - smooth(kLimbus - 0.08f, kLimbus - 0.02f, r));
+            }
             const float shade = 1.0f - 0.5f * pit - 0.25f * furrows;
             for (float& v : c)
                 v *= shade;
@@ -95,13 +106,14 @@ void drawIris(Image& img)
             // Limbal ring darkens the iris edge, then the sclera fades out towards the pole.
             const float limbus = smooth(kLimbus - 0.09f, kLimbus, r);
             mix(c, c, limbal, limbus);
-            float white[3];
-            for (int k = 0; k < 3; ++k)
-                white[k] = sclera[k] * (0.85f + 0.3f * fractal(a * 30.0f, r * 6.0f, 30, 3, 41u));
-            const float fade = 1.0f - smooth(0.78f, 0.98f, r);
-            for (float& v : white)
-                v *= fade;
-            mix(c, c, white, smooth(kLimbus + 0.015f, kLimbus + 0.07f, r));
+            if (r > kLimbus + 0.015f) {
+                const float mottle = 0.85f + 0.3f * fractal(a * 30.0f, r * 6.0f, 30, 3, 41u);
+                const float fade = 1.0f - smooth(0.78f, 0.98f, r);
+                float white[3];
+                for (int k = 0; k < 3; ++k)
+                    white[k] = sclera[k] * mottle * fade;
+                mix(c, c, white, smooth(kLimbus + 0.015f, kLimbus + 0.07f, r));
+            }
 
             // Ruff and pupil.
             mix(c, c, ruff, 1.0f - smooth(pupilEdge + 0.006f, pupilEdge + 0.022f, r));

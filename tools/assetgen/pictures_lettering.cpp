@@ -12,46 +12,52 @@
 
 namespace {
 
-// Running maximum (grow) or mean (blur) over a window of 2 * radius + 1 along one axis.
-void filterLine(std::vector<float>& plane, int width, int height, bool alongX, int radius, bool maximum)
+// Running maximum (grow) or mean (blur) over a window of 2 * radius + 1 along one axis of a
+// width x height plane; step is 1 along rows and width along columns.
+void filterLine(float* plane, int width, int height, bool alongX, int radius, bool maximum)
 {
     const int length = alongX ? width : height, lines = alongX ? height : width;
+    const int step = alongX ? 1 : width, next = alongX ? width : 1;
     std::vector<float> line(length);
     for (int l = 0; l < lines; ++l) {
-        auto cell = [&](int i) -> float& {
-            return alongX ? plane[size_t(l) * width + i] : plane[size_t(i) * width + l];
-        };
+        float* start = plane + size_t(l) * next;
         for (int i = 0; i < length; ++i)
-            line[i] = cell(i);
+            line[i] = start[size_t(i) * step];
         for (int i = 0; i < length; ++i) {
+            const int from = i - radius < 0 ? 0 : i - radius, to = i + radius >= length ? length - 1 : i + radius;
             float acc = 0.0f;
-            for (int k = std::max(0, i - radius); k <= std::min(length - 1, i + radius); ++k)
-                acc = maximum ? std::max(acc, line[k]) : acc + line[k];
-            cell(i) = maximum ? acc : acc / float(2 * radius + 1);
+            for (int k = from; k <= to; ++k)
+                acc = maximum ? (line[k] > acc ? line[k] : acc) : acc + line[k];
+            start[size_t(i) * step] = maximum ? acc : acc / float(2 * radius + 1);
         }
     }
 }
 
 // Puts cover's ink centred on (cx, cy) into alpha as grey coverage and into colour as a
-// white plate that covers it with a soft margin.
+// white plate that covers it with a soft margin. The plate is worked out only around the ink.
 void placeLettering(Image& colour, Image& alpha, const Coverage& cover, int cx, int cy)
 {
     const int x0 = cx - cover.width / 2, y0 = cy - cover.height / 2;
     const float white[3] = {1.0f, 1.0f, 1.0f};
     paintCoverage(alpha, cover, x0, y0, white);
 
-    std::vector<float> plate(size_t(colour.width) * colour.height, 0.0f);
-    for (int y = 0; y < colour.height; ++y)
-        for (int x = 0; x < colour.width; ++x)
-            plate[size_t(y) * colour.width + x] = alpha.at(x, y)[0];
+    constexpr int grow = 3, blur = 2, margin = grow + blur + 1;
+    const int w = cover.width + 2 * margin, h = cover.height + 2 * margin;
+    std::vector<float> plate(size_t(w) * h, 0.0f);
+    for (int y = 0; y < cover.height; ++y)
+        for (int x = 0; x < cover.width; ++x)
+            plate[size_t(y + margin) * w + x + margin] = cover.at(x, y) * (1.0f / 255.0f);
     for (bool alongX : {true, false})
-        filterLine(plate, colour.width, colour.height, alongX, 3, true);
+        filterLine(plate.data(), w, h, alongX, grow, true);
     for (bool alongX : {true, false})
-        filterLine(plate, colour.width, colour.height, alongX, 2, false);
-    for (int y = 0; y < colour.height; ++y)
-        for (int x = 0; x < colour.width; ++x) {
-            const float v = std::min(1.0f, 2.0f * plate[size_t(y) * colour.width + x]);
-            float* p = colour.at(x, y);
+        filterLine(plate.data(), w, h, alongX, blur, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int px = x0 - margin + x, py = y0 - margin + y;
+            if (px < 0 || py < 0 || px >= colour.width || py >= colour.height)
+                continue;
+            const float v = std::min(1.0f, 2.0f * plate[size_t(y) * w + x]);
+            float* p = colour.at(px, py);
             p[0] = p[1] = p[2] = std::max(p[0], v);
         }
 }

@@ -29,8 +29,12 @@ inline float value(float x, float y, int period, uint32_t seed)
     int32_t x0 = int32_t(fx), y0 = int32_t(fy);
     int32_t x1 = x0 + 1;
     if (period > 0) {
-        x0 = ((x0 % period) + period) % period;
-        x1 = ((x1 % period) + period) % period;
+        // Callers stay within a turn or so of 0..period, so a loop beats a division.
+        while (x0 < 0)
+            x0 += period;
+        while (x0 >= period)
+            x0 -= period;
+        x1 = x0 + 1 == period ? 0 : x0 + 1;
     }
     const float u = x - fx, v = y - fy;
     const float su = u * u * (3.0f - 2.0f * u), sv = v * v * (3.0f - 2.0f * v);
