@@ -1,0 +1,4 @@
+plix_test(geometry_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/scratch_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/boxes_test.cpp
+)
