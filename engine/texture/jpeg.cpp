@@ -106,6 +106,10 @@ unsigned char* decodeJpeg(const char* path, int* width, int* height)
 {
     *width = 0;
     *height = 0;
+    if (!path) {
+        plixFatal("error opening file: (no name)");
+        return nullptr;
+    }
     FILE* file = plixOpenFile(path); // reports a missing file itself
     if (!file)
         return nullptr;

@@ -138,6 +138,14 @@ TEST(JpegRefusal, EndsTheProgramWithTheFileAndTheReason)
                     literalPattern("VOXA: Ombravel: error: " + bad.message));
     }
     EXPECT_EXIT(loadJpegTexture(nullptr, nullptr, 0), testing::ExitedWithCode(1), "VOXA: Ombravel: error: stoopid");
+
+    const std::string colourPath = fixturePath("mismatch.jpg");
+    const std::string alphaPath = fixturePath("mismatch_a.jpg");
+    ASSERT_TRUE(writeGradientJpeg(colourPath, 64, 32));
+    ASSERT_TRUE(writeGradientJpeg(alphaPath, 64, 31));
+    EXPECT_EXIT(loadJpegTexture(colourPath.c_str(), alphaPath.c_str(), 0), testing::ExitedWithCode(1),
+                literalPattern("VOXA: Ombravel: error: alpha picture " + alphaPath + " is 64x31, not 64x32 like " +
+                               colourPath));
 }
 
 class Jpeg : public GLTest

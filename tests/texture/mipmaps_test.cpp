@@ -115,6 +115,29 @@ TEST_F(Mipmaps, WhiteKeepsItsInteriorAndDarkensAtThePaddedBorder)
     }
 }
 
+TEST_F(Mipmaps, ChannelsAreHalvedOneAfterTheOtherWithoutMixing)
+{
+    // Each channel is converted in place into the smaller layout while the later ones
+    // still hold the previous level; a mix-up of layouts or bytes shows in the interior.
+    const int size = 64;
+    const Texture texture = boundTexture(size, size);
+    std::vector<uint8_t> pixels(size * size * 4);
+    for (int i = 0; i < size * size; ++i) {
+        pixels[i * 4 + 0] = 255;
+        pixels[i * 4 + 1] = 0;
+        pixels[i * 4 + 2] = 128;
+        pixels[i * 4 + 3] = 64;
+    }
+    buildSincMipmaps(size, size, pixels.data());
+    for (int level : {1, 2}) {
+        const int side = size >> level;
+        const std::vector<uint8_t> image = levelImage(&texture, level);
+        const uint8_t* centre = &image[(static_cast<size_t>(side / 2) * side + side / 2) * 4];
+        EXPECT_EQ((std::vector<uint8_t>(centre, centre + 4)), (std::vector<uint8_t>{255, 0, 128, 64}))
+            << "level " << level;
+    }
+}
+
 TEST_F(Mipmaps, ColourIsFilteredAsSquaredIntensityAndAlphaLinearly)
 {
     // Columns alternate 0 and 255 in every channel, so the odd taps, half the kernel's
