@@ -297,6 +297,21 @@ TEST_F(MusicTest, MissingOrBrokenTunesAreFatalWithTheirText)
     EXPECT_EQ(lastMessage.text, "error opening file: " + dir);
 }
 
+TEST_F(MusicTest, SoundInitFailureClosesTheLibraryAndShowsTheTableText)
+{
+    // A library already running at another rate refuses the music's init.
+    ASSERT_TRUE(soundInit(22050, SoundOutput::Offline));
+    setenv("FUCK_PLIX", "1", 1);
+    plixMusicInit(130.0f);
+    EXPECT_STREQ(lastMessage.text, "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first.");
+    EXPECT_TRUE(lastMessage.fatal);
+    // Closed, so the next init succeeds.
+    const int shown = lastMessage.count;
+    plixMusicStart(tunePath().c_str(), 130.0f, 0);
+    EXPECT_EQ(lastMessage.count, shown);
+    EXPECT_NE(musicStream, nullptr);
+}
+
 TEST_F(MusicTest, FileReadersReturnTheWholeFile)
 {
     const Bytes bytes = {1, 2, 3, 0, 255};
