@@ -1,0 +1,43 @@
+// plixInit, in the order the later steps rely on: the texture-space sizes need the mode
+// of the first window, and the demo window exists before anything touches GL state.
+#include "engine/shell/init.h"
+
+#include "engine/render/flags.h"
+#include "engine/render/shaders.h"
+#include "engine/shell/checks.h"
+#include "engine/shell/fatal.h"
+#include "engine/shell/globals.h"
+#include "engine/shell/input.h"
+#include "engine/shell/settings.h"
+#include "engine/shell/window.h"
+#include "engine/texture/texture.h"
+#include "platform/display.h"
+
+#include <cstdlib>
+
+void plixInit()
+{
+    fullscreen = 1;
+    screenWidth = 1024;
+    screenHeight = 768;
+
+    // Before the dialog lists modes there must be a display at all.
+    const char* noDisplay = nullptr;
+    if (!displayOpen(&noDisplay))
+        plixFatal(noDisplay);
+
+    if (chooseSettingsWithoutDialog() != 1)
+        std::exit(0);
+
+    if (!plixOpenWindow(fullscreen, 16, kDemoTitle, 0, 0, plixWindowProc))
+        plixFatal("Error occured while creating a window!");
+
+    texSpaceWidth = nextPowerOfTwo(screenWidth);
+    texSpaceHeight = nextPowerOfTwo(static_cast<int>(screenHeight * aspectScale));
+
+    plixCheckGL();
+    plixCheckColorDepth();
+    plixStatsInit();
+    whiteTexture = createSolidTexture(1, 1, 255, 255, 255, 255, TF_NO_MIPMAP);
+    plixInitShaders();
+}
