@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -49,9 +51,24 @@ std::string pictureFolder(bool* real)
     *real = complete;
     if (complete)
         return "data";
+    // Gradients with grain, so the entropy-coded data is closer to a detailed picture's
+    // than a smooth gradient's (which decodes faster).
     static const bool written = [] {
-        for (const Picture& p : kPictures)
-            writeGradientJpeg(scratchFolder() + "/" + p.name, p.width, p.height);
+        uint32_t seed = 1;
+        for (const Picture& p : kPictures) {
+            std::vector<uint8_t> rgb(static_cast<size_t>(p.width) * p.height * 3);
+            for (int y = 0; y < p.height; ++y) {
+                for (int x = 0; x < p.width; ++x) {
+                    seed = seed * 69069 + 1;
+                    const int grain = static_cast<int>(seed >> 27) - 16;
+                    uint8_t* px = &rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+                    px[0] = static_cast<uint8_t>(std::clamp(x * 255 / p.width + grain, 0, 255));
+                    px[1] = static_cast<uint8_t>(std::clamp(y * 255 / p.height + grain, 0, 255));
+                    px[2] = static_cast<uint8_t>(std::clamp(128 + grain, 0, 255));
+                }
+            }
+            writeJpeg(scratchFolder() + "/" + p.name, p.width, p.height, rgb);
+        }
         return true;
     }();
     (void)written;
