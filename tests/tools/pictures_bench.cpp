@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::string scratchFolder()
 {

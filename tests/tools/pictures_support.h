@@ -10,10 +10,10 @@
 
 struct Decoded {
     int width = 0, height = 0;
-    int fileComponents = 0;               // components stored in the file
+    int fileComponents = 0;                // components stored in the file
     J_COLOR_SPACE fileSpace = JCS_UNKNOWN; // colour space the file declares
     bool progressive = false;
-    std::vector<unsigned char> rgb;       // width * height * 3, rows top first
+    std::vector<unsigned char> rgb; // width * height * 3, rows top first
     const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
 

@@ -17,9 +17,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
-const char* const kPictureNames[] = {"pallero1.jpg", "voxa.jpg",     "voxa_a.jpg", "ombravel.jpg",
+const char* const kPictureNames[] = {"pallero1.jpg",   "voxa.jpg",      "voxa_a.jpg", "ombravel.jpg",
                                      "ombravel_a.jpg", "endscreen.jpg", "iris.jpg"};
 
 fs::path makeFolder(const char* tag)
@@ -41,8 +42,9 @@ int borderMax(const Decoded& img, int margin)
     return most;
 }
 
-class Pictures : public ::testing::Test {
-protected:
+class Pictures : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         folder = makeFolder("a");
@@ -70,8 +72,8 @@ TEST_F(Pictures, EachFileIsABaselineColourJpegOfItsSize)
         int width, height;
     };
     const Case cases[] = {
-        {"pallero1.jpg", 256, 256},   {"voxa.jpg", 960, 540},         {"voxa_a.jpg", 960, 540},
-        {"ombravel.jpg", 1024, 576},  {"ombravel_a.jpg", 1024, 576},  {"endscreen.jpg", 1024, 576},
+        {"pallero1.jpg", 256, 256},  {"voxa.jpg", 960, 540},        {"voxa_a.jpg", 960, 540},
+        {"ombravel.jpg", 1024, 576}, {"ombravel_a.jpg", 1024, 576}, {"endscreen.jpg", 1024, 576},
         {"iris.jpg", 1024, 512},
     };
     for (const Case& c : cases) {
@@ -174,7 +176,7 @@ TEST_F(Pictures, IrisIsSeamlessAcrossItsLongitudeWrap)
         }
     seam /= 3.0 * iris.height;
     neighbours /= 3.0 * iris.height * (iris.width - 1);
-    EXPECT_GT(neighbours, 1.0); // a textured picture, not a flat one
+    EXPECT_GT(neighbours, 1.0);        // a textured picture, not a flat one
     EXPECT_LT(seam, 1.3 * neighbours); // an unrelated column pair differs about twice as much
 }
 
@@ -194,7 +196,7 @@ TEST_F(Pictures, IrisRingsRunFromPupilToFarPole)
         EXPECT_LT(rowMean(0.02, k), 12.0);
         EXPECT_LT(rowMean(0.995, k), 12.0);
     }
-    EXPECT_GT(rowMean(0.2, 0), rowMean(0.2, 2) + 40.0);  // amber: red over blue
+    EXPECT_GT(rowMean(0.2, 0), rowMean(0.2, 2) + 40.0);   // amber: red over blue
     EXPECT_GT(rowMean(0.55, 2), rowMean(0.55, 0) + 15.0); // blue-grey: blue over red
 }
 

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kWidth = 320, kHeight = 100;
 
@@ -45,16 +46,16 @@ bool writeBanner(const std::string& path)
     put32(file, offset + pixelBytes); // file size
     put32(file, 0);                   // reserved
     put32(file, offset);
-    put32(file, 40);                  // BITMAPINFOHEADER
+    put32(file, 40); // BITMAPINFOHEADER
     put32(file, kWidth);
-    put32(file, kHeight);             // positive: rows stored bottom-up
-    put16(file, 1);                   // planes
-    put16(file, 24);                  // bits per pixel
-    put32(file, 0);                   // no compression
+    put32(file, kHeight); // positive: rows stored bottom-up
+    put16(file, 1);       // planes
+    put16(file, 24);      // bits per pixel
+    put32(file, 0);       // no compression
     put32(file, pixelBytes);
-    put32(file, 2835);                // 72 dpi, in pixels per metre
+    put32(file, 2835); // 72 dpi, in pixels per metre
     put32(file, 2835);
-    put32(file, 0);                   // no palette
+    put32(file, 0); // no palette
     put32(file, 0);
 
     const int x0 = (kWidth - cover.width) / 2, y0 = (kHeight - cover.height) / 2;

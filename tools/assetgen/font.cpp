@@ -12,7 +12,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-namespace {
+namespace
+{
 
 // One rendered glyph. FreeType reuses its glyph slot, so the pixels are copied out.
 struct Placed {
@@ -27,8 +28,7 @@ bool renderText(const char* fontPath, const std::string& text, int pixelSize, in
 {
     struct stat info;
     if (stat(fontPath, &info) != 0) {
-        std::fprintf(stderr, "assetgen: font %s is missing; install the Debian package fonts-dejavu-core\n",
-                     fontPath);
+        std::fprintf(stderr, "assetgen: font %s is missing; install the Debian package fonts-dejavu-core\n", fontPath);
         return false;
     }
     FT_Library library;
@@ -65,8 +65,7 @@ bool renderText(const char* fontPath, const std::string& text, int pixelSize, in
         }
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
-        Placed placed{int(bitmap.width), int(bitmap.rows), int(pen >> 6) + slot->bitmap_left,
-                      -slot->bitmap_top, {}};
+        Placed placed{int(bitmap.width), int(bitmap.rows), int(pen >> 6) + slot->bitmap_left, -slot->bitmap_top, {}};
         placed.pixels.resize(size_t(bitmap.rows) * bitmap.width);
         for (unsigned y = 0; y < bitmap.rows; ++y)
             std::copy_n(bitmap.buffer + long(y) * bitmap.pitch, bitmap.width, &placed.pixels[size_t(y) * bitmap.width]);
@@ -105,8 +104,7 @@ bool renderText(const char* fontPath, const std::string& text, int pixelSize, in
     return true;
 }
 
-bool renderTextToWidth(const char* fontPath, const std::string& text, int inkWidth, float tracking,
-                       Coverage& out)
+bool renderTextToWidth(const char* fontPath, const std::string& text, int inkWidth, float tracking, Coverage& out)
 {
     constexpr int probe = 100;
     Coverage measured;

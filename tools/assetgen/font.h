@@ -25,5 +25,4 @@ bool renderText(const char* fontPath, const std::string& text, int pixelSize, in
 
 // Renders text so that its ink is close to inkWidth pixels wide, with tracking given as a
 // fraction of the size. Sizes scale the outline linearly, so one measuring pass suffices.
-bool renderTextToWidth(const char* fontPath, const std::string& text, int inkWidth, float tracking,
-                       Coverage& out);
+bool renderTextToWidth(const char* fontPath, const std::string& text, int inkWidth, float tracking, Coverage& out);

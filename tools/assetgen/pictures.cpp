@@ -17,8 +17,12 @@
 bool writePictureFile(const std::string& dir, const char* name, const Image& img)
 {
     std::vector<unsigned char> bytes(img.rgb.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = (unsigned char)(std::clamp(img.rgb[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+    const float* from = img.rgb.data();
+    unsigned char* to = bytes.data();
+    for (size_t i = 0, n = bytes.size(); i < n; ++i) {
+        const float v = from[i] < 0.0f ? 0.0f : from[i] > 1.0f ? 1.0f : from[i];
+        to[i] = (unsigned char)(v * 255.0f + 0.5f);
+    }
     return writeJpeg(dir + "/" + name, img.width, img.height, bytes.data());
 }
 

@@ -14,7 +14,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr float kPupil = 0.14f, kCollarette = 0.3f, kLimbus = 0.7f;
 
@@ -61,7 +62,7 @@ void drawIris(Image& img)
             // (trabeculae) wander more and catch more light.
             const float drift = 0.004f * (value(a * 6.0f, r * 9.0f, 6, 7u) - 0.5f);
             const float sway = 0.012f * (value(a * 10.0f, r * 6.0f, 10, 8u) - 0.5f);
-            const float fibre = fractal((a + drift) * kFibres, r * 7.0f, kFibres, 4, 11u);
+            const float fibre = fractal((a + drift) * kFibres, r * 7.0f, kFibres, 3, 11u);
             const float streak = value((a + drift) * kFibres * 4, r * 3.0f, kFibres * 4, 13u);
             const float strand = std::pow(value((a + sway) * kStrands, r * 5.0f, kStrands, 14u), 3.0f);
             const float fine = 0.55f + 0.5f * fibre + 0.3f * (streak - 0.5f) + 0.45f * strand;

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Running maximum (grow) or mean (blur) over a window of 2 * radius + 1 along one axis of a
 // width x height plane; step is 1 along rows and width along columns.
@@ -87,8 +88,7 @@ bool drawEndPicture(Image& img)
     Coverage group, title, credit;
     if (!renderTextToWidth(kSerifBoldFont, "VOXA", img.width * 34 / 100, 0.06f, group) ||
         !renderTextToWidth(kSerifFont, "Ombravel", img.width * 30 / 100, 0.03f, title) ||
-        !renderTextToWidth(kSerifFont, "code, music and pictures by the VOXA crew", img.width * 40 / 100, 0.0f,
-                           credit))
+        !renderTextToWidth(kSerifFont, "code, music and pictures by the VOXA crew", img.width * 40 / 100, 0.0f, credit))
         return false;
 
     // Three lines stacked about the centre, with a short rule between title and credit.

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-namespace picnoise {
+namespace picnoise
+{
 
 inline uint32_t hash(int32_t x, int32_t y, uint32_t seed)
 {
@@ -20,7 +21,10 @@ inline uint32_t hash(int32_t x, int32_t y, uint32_t seed)
 }
 
 // Uniform in 0..1 for one lattice point.
-inline float lattice(int32_t x, int32_t y, uint32_t seed) { return float(hash(x, y, seed) >> 8) * (1.0f / 16777216.0f); }
+inline float lattice(int32_t x, int32_t y, uint32_t seed)
+{
+    return float(hash(x, y, seed) >> 8) * (1.0f / 16777216.0f);
+}
 
 // Smooth value noise in 0..1. With period > 0 the lattice repeats every period cells in x.
 inline float value(float x, float y, int period, uint32_t seed)

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Light of a thin ray along the unit direction (dx, dy), at offset (x, y) from the centre.
 float ray(float x, float y, float dx, float dy, float width, float length)
@@ -30,9 +31,10 @@ void drawSparkle(Image& img)
             const float r2 = u * u + v * v, r = std::sqrt(r2);
             const float core = std::exp(-r2 / (0.065f * 0.065f));
             const float halo = 0.6f * std::exp(-r2 / (0.18f * 0.18f)) + 0.22f * std::exp(-r / 0.2f);
-            const float rays = 0.9f * (ray(u, v, 1.0f, 0.0f, 1.6f * pixel, 0.95f) + ray(u, v, 0.0f, 1.0f, 1.6f * pixel, 0.95f)) +
-                               0.35f * (ray(u, v, diagonal, diagonal, 1.3f * pixel, 0.55f) +
-                                        ray(u, v, diagonal, -diagonal, 1.3f * pixel, 0.55f));
+            const float rays =
+                0.9f * (ray(u, v, 1.0f, 0.0f, 1.6f * pixel, 0.95f) + ray(u, v, 0.0f, 1.0f, 1.6f * pixel, 0.95f)) +
+                0.35f * (ray(u, v, diagonal, diagonal, 1.3f * pixel, 0.55f) +
+                         ray(u, v, diagonal, -diagonal, 1.3f * pixel, 0.55f));
             // Window: 1 at the centre, 0 from 0.97 of the half size outwards.
             const float w = std::max(0.0f, 1.0f - r2 / (0.97f * 0.97f));
             const float window = w * w;
