@@ -54,5 +54,8 @@ TEST_F(LoadedPictures, LogoLoadsWithLetterAlphaOnAWhiteCanvas)
         EXPECT_EQ(t[0] & t[1] & t[2] & t[3], 255) << x << "," << y;
     }
     expectNoGLError();
+    // The demo keeps its textures for the whole run; a test gives its one back.
+    glDeleteTextures(1, &logo->name);
+    delete logo;
     fs::remove_all(dir);
 }
