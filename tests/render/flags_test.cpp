@@ -65,11 +65,17 @@ const FlagCase flagCases[] = {
     {0x00040000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE, GL_ONE_MINUS_SRC_COLOR, S},
     {0x10000000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE_MINUS_DST_COLOR,
      GL_ONE_MINUS_SRC_COLOR, S},
-    // Blend precedence: add beats alpha (and so no alpha test), each earlier mode beats a later one.
+    // Blend precedence, each pair of neighbours in the order: add, multiply-inverse, invert,
+    // multiply, alpha, inverse destination alpha, destination alpha, screen, exclude.
+    // Add beats alpha, so 0x2400 has no alpha test.
     {0x00002400, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE, GL_ONE, S},
+    {0x00000C00, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE, GL_ONE, S},
+    {0x00080800, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ZERO, GL_ONE_MINUS_SRC_COLOR, S},
     {0x00081000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE_MINUS_DST_COLOR, GL_ZERO, S},
     {0x00003000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ZERO, GL_SRC_COLOR, S},
+    {0x40002000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, S},
     {0x60000000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA, S},
+    {0x20040000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, S},
     {0x10040000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE, GL_ONE_MINUS_SRC_COLOR, S},
     // A blend mode sets LEQUAL even with the depth test off.
     {0x00000540, false, X, false, GL_LEQUAL, GL_FALSE, false, true, GL_ONE, GL_ONE, S},
