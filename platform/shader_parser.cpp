@@ -495,6 +495,8 @@ struct Parser {
         } else if (!parseType(&fn.returnType)) {
             return false;
         }
+        if (isTypeName(peek()))
+            return fail("'" + peek().text + "' is a type name");
         if (!identifier(&fn.name) || !expect("("))
             return false;
         if (isWord("void") && isPunct(")", 1))
