@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr int kVerticesPerBox = 24;
 constexpr uint64_t kVertexBytesPerBox = kVerticesPerBox * 3 * sizeof(float); // 288
@@ -23,10 +24,22 @@ struct Vec3 {
     float x, y, z;
 };
 
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(float s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator*(float s, Vec3 a)
+{
+    return {s * a.x, s * a.y, s * a.z};
+}
+Vec3 cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // Scales by the single-precision reciprocal of the length; a zero vector stays zero.
 Vec3 normalised(Vec3 v)

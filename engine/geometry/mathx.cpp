@@ -11,7 +11,8 @@
 
 uint32_t randomState = 0;
 
-namespace {
+namespace
+{
 
 constexpr int kSineTableSize = 2048;
 float sineTable[kSineTableSize];

@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 constexpr uintptr_t kAlignment = 16;
 

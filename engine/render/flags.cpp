@@ -10,7 +10,8 @@
 
 const Colour clearOnly = {0.0f, 0.0f, 0.0f, 1.0f};
 
-namespace {
+namespace
+{
 
 struct BlendMode {
     RenderFlags bit;
@@ -181,8 +182,8 @@ void resetFrameState(const Colour* colour)
 
     // GL_LOGIC_OP is the colour-index logic op; in RGBA mode the colour one is what would
     // take effect, so both go off.
-    constexpr GLenum offCaps[] = {GL_COLOR_MATERIAL, GL_DITHER,       GL_LINE_SMOOTH,  GL_POLYGON_SMOOTH,
-                                  GL_POINT_SMOOTH,   GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_LINE_STIPPLE,
+    constexpr GLenum offCaps[] = {GL_COLOR_MATERIAL, GL_DITHER,        GL_LINE_SMOOTH,  GL_POLYGON_SMOOTH,
+                                  GL_POINT_SMOOTH,   GL_SCISSOR_TEST,  GL_STENCIL_TEST, GL_LINE_STIPPLE,
                                   GL_LOGIC_OP,       GL_COLOR_LOGIC_OP};
     for (GLenum cap : offCaps)
         glDisable(cap);

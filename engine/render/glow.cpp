@@ -10,7 +10,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // The full viewport as one polygon with texture coordinates 0..1 shifted by (ds, dt).
 void drawShiftedViewport(float ds, float dt)

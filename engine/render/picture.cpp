@@ -6,7 +6,8 @@
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
 
-namespace {
+namespace
+{
 
 struct Corner {
     float s, t, x, y;

@@ -11,7 +11,8 @@
 Texture* currentTarget = nullptr;
 int loadingSteps = 0;
 
-namespace {
+namespace
+{
 
 // GL_CURRENT, POINT, POLYGON, POLYGON_STIPPLE, PIXEL_MODE, LIGHTING, FOG, DEPTH_BUFFER,
 // ACCUM_BUFFER, STENCIL_BUFFER, VIEWPORT, ENABLE, HINT, LIST and TEXTURE. Leaving out the

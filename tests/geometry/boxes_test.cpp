@@ -16,12 +16,14 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Vec = std::array<float, 3>;
 
-class Boxes : public GLTest {
-protected:
+class Boxes : public GLTest
+{
+  protected:
     GLFixtureConfig config() const override
     {
         GLFixtureConfig c;
@@ -174,8 +176,8 @@ TEST_F(Boxes, OrientedFrameIsUnitAndSquare)
     for (const Case& c : cases) {
         float side[3], up[3];
         orientedBoxFrame(c.direction.data(), side, up);
-        SCOPED_TRACE(::testing::Message() << "direction " << c.direction[0] << ", " << c.direction[1] << ", "
-                                          << c.direction[2]);
+        SCOPED_TRACE(::testing::Message()
+                     << "direction " << c.direction[0] << ", " << c.direction[1] << ", " << c.direction[2]);
         expectNear({side[0], side[1], side[2]}, c.side, "side");
         expectNear({up[0], up[1], up[2]}, c.up, "up");
     }

@@ -13,7 +13,8 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The state that steps to target: (target - 1) / 69069 modulo 2^32.
 uint32_t stateBefore(uint32_t target)
@@ -100,11 +101,9 @@ TEST(TableSine, KnownValuesAndPeriod)
         float u, expected, tolerance;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 0.0f},
-        {0.25f, 1.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f},      {0.25f, 1.0f, 0.0f},
         {0.5f, 0.00001f, 1e-7f}, // PI_APPROX is 1e-5 short of pi
-        {1.25f, 1.0f, 0.0f},
-        {-0.25f, -1.0f, 0.0f},
+        {1.25f, 1.0f, 0.0f},     {-0.25f, -1.0f, 0.0f},
         {1e9f, 0.0f, 0.0f}, // a whole number of periods, reduced without overflow
     };
     for (const Case& c : cases)
@@ -190,7 +189,9 @@ TEST(Spline, EqualKeysGiveThatPointAndBadCountsGiveZero)
     EXPECT_EQ(out[0], 1.5f) << "a single key is the whole path";
 }
 
-class PathCamera : public GLTest {};
+class PathCamera : public GLTest
+{
+};
 
 // A quarter turn about z and the negated position (1, 2, 3): view = R (v + P).
 TEST_F(PathCamera, RowsAreTheAxesAndThePositionIsAdded)

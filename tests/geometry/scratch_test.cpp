@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 struct DeveloperVariable {
     DeveloperVariable() { setenv("FUCK_PLIX", "1", 1); }
@@ -23,8 +24,9 @@ uintptr_t address(const void* p)
 }
 
 // Every test starts and ends with the arena empty, so tempmalloc(0) is its start.
-class Scratch : public ::testing::Test {
-protected:
+class Scratch : public ::testing::Test
+{
+  protected:
     void SetUp() override { start = tempmalloc(0); }
     void TearDown() override
     {

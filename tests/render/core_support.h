@@ -37,7 +37,19 @@ inline ViewportBox glViewportBox()
 }
 
 // Channels of a 0xRRGGBBAA pixel.
-inline int red(uint32_t p) { return int(p >> 24); }
-inline int green(uint32_t p) { return int((p >> 16) & 0xFF); }
-inline int blue(uint32_t p) { return int((p >> 8) & 0xFF); }
-inline int alpha(uint32_t p) { return int(p & 0xFF); }
+inline int red(uint32_t p)
+{
+    return int(p >> 24);
+}
+inline int green(uint32_t p)
+{
+    return int((p >> 16) & 0xFF);
+}
+inline int blue(uint32_t p)
+{
+    return int((p >> 8) & 0xFF);
+}
+inline int alpha(uint32_t p)
+{
+    return int(p & 0xFF);
+}

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class Flags : public GLTest {
-protected:
+class Flags : public GLTest
+{
+  protected:
     // The opposite of every default, so a state that applyRenderFlags forgets to set shows.
     static void poisonState()
     {
@@ -47,7 +49,6 @@ constexpr GLenum S = GL_SMOOTH;
 constexpr GLenum X = GL_NONE; // not checked
 
 const FlagCase flagCases[] = {
-    // flags         cull   face      depth  func       mask      alpha  blend  src                      dst                      shade
     {0x00000000, true, GL_BACK, true, GL_LESS, GL_TRUE, false, false, X, X, S},
     {0x00000040, false, X, true, GL_LESS, GL_TRUE, false, false, X, X, S},
     {0x00000080, true, GL_FRONT, true, GL_LESS, GL_TRUE, false, false, X, X, S},
@@ -63,8 +64,8 @@ const FlagCase flagCases[] = {
     {0x40000000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA, S},
     {0x20000000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, S},
     {0x00040000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE, GL_ONE_MINUS_SRC_COLOR, S},
-    {0x10000000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE_MINUS_DST_COLOR,
-     GL_ONE_MINUS_SRC_COLOR, S},
+    {0x10000000, true, GL_BACK, true, GL_LEQUAL, GL_TRUE, false, true, GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR,
+     S},
     // Blend precedence, each pair of neighbours in the order: add, multiply-inverse, invert,
     // multiply, alpha, inverse destination alpha, destination alpha, screen, exclude.
     // Add beats alpha, so 0x2400 has no alpha test.
@@ -210,8 +211,8 @@ TEST_F(Flags, Setup2DIsSmoothUntexturedOrthographic)
     EXPECT_FALSE(glEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glEnabled(GL_BLEND));
-    for (GLenum cap : {GL_LIGHTING, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q,
-                       GL_AUTO_NORMAL})
+    for (GLenum cap :
+         {GL_LIGHTING, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_AUTO_NORMAL})
         EXPECT_FALSE(glEnabled(cap)) << "cap 0x" << std::hex << cap;
     EXPECT_EQ(glViewportBox(), (ViewportBox{0, 96, 1024, 576}));
     EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
@@ -249,9 +250,9 @@ TEST_F(Flags, FrameResetPutsTheDefaultStateBack)
     currentTarget = &target;
     statsLineCount = 5;
     glFrontFace(GL_CW);
-    for (GLenum cap : {GL_LIGHTING, GL_BLEND, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_2D, GL_COLOR_MATERIAL,
-                       GL_DITHER, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_LINE_STIPPLE, GL_COLOR_LOGIC_OP,
-                       GL_CLIP_PLANE3, GL_AUTO_NORMAL, GL_POLYGON_SMOOTH})
+    for (GLenum cap :
+         {GL_LIGHTING, GL_BLEND, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_2D, GL_COLOR_MATERIAL, GL_DITHER, GL_SCISSOR_TEST,
+          GL_STENCIL_TEST, GL_LINE_STIPPLE, GL_COLOR_LOGIC_OP, GL_CLIP_PLANE3, GL_AUTO_NORMAL, GL_POLYGON_SMOOTH})
         glEnable(cap);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_NORMALIZE);
@@ -272,9 +273,9 @@ TEST_F(Flags, FrameResetPutsTheDefaultStateBack)
     EXPECT_EQ(glInteger(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
     EXPECT_EQ(glInteger(GL_SHADE_MODEL), GL_SMOOTH);
     EXPECT_EQ(glInteger(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
-    for (GLenum cap : {GL_LIGHTING, GL_BLEND, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_2D, GL_COLOR_MATERIAL,
-                       GL_DITHER, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_LINE_STIPPLE, GL_COLOR_LOGIC_OP,
-                       GL_CLIP_PLANE3, GL_AUTO_NORMAL, GL_POLYGON_SMOOTH})
+    for (GLenum cap :
+         {GL_LIGHTING, GL_BLEND, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_2D, GL_COLOR_MATERIAL, GL_DITHER, GL_SCISSOR_TEST,
+          GL_STENCIL_TEST, GL_LINE_STIPPLE, GL_COLOR_LOGIC_OP, GL_CLIP_PLANE3, GL_AUTO_NORMAL, GL_POLYGON_SMOOTH})
         EXPECT_FALSE(glEnabled(cap)) << "cap 0x" << std::hex << cap;
     EXPECT_EQ(glBoolean(GL_DEPTH_WRITEMASK), GL_TRUE);
     GLboolean mask[4];

@@ -14,13 +14,15 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t RED = 0xFF0000FF, GREEN = 0x00FF00FF, BLUE = 0x0000FFFF, WHITE = 0xFFFFFFFF;
 
 // 256 x 256 at 4:3: picture area rows 32 to 223, chain levels with scaleT 0.75.
-class Overlay : public GLTest {
-protected:
+class Overlay : public GLTest
+{
+  protected:
     GLFixtureConfig config() const override
     {
         GLFixtureConfig c;
@@ -89,10 +91,7 @@ protected:
     }
 
     // Pixel at normalised device coordinates of the picture area.
-    uint32_t at(float x, float y)
-    {
-        return pixel(int((x + 1.0f) * 128.0f), 32 + int((y + 1.0f) * 96.0f));
-    }
+    uint32_t at(float x, float y) { return pixel(int((x + 1.0f) * 128.0f), 32 + int((y + 1.0f) * 96.0f)); }
 
     TextureChain* chain = nullptr;
 };
@@ -210,8 +209,9 @@ TEST_F(Overlay, BuildGlowFillsEveryLevel)
 }
 
 // 256 x 256 at 16:9: scales 1, so a radius of r texels moves the picture by r rows.
-class GlowShift : public Overlay {
-protected:
+class GlowShift : public Overlay
+{
+  protected:
     GLFixtureConfig config() const override
     {
         GLFixtureConfig c;

@@ -12,10 +12,12 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-class ViewportRule : public GLTest {
-protected:
+class ViewportRule : public GLTest
+{
+  protected:
     void TearDown() override
     {
         currentTarget = nullptr;
@@ -38,18 +40,14 @@ TEST_F(ViewportRule, LetterboxAndTargets)
     const Texture wide{0, 0.625f, 0.703125f, 1.0f, 2048, 1024, 0};
     const float sixteenTen = 1.6f / 1.7777778f;
     const Case cases[] = {
-        {1024, 768, 0.75f, nullptr, {0, 96, 1024, 576}},
-        {1280, 1024, 0.75f, nullptr, {0, 128, 1280, 768}},
-        {1024, 768, 1.0f, nullptr, {0, 0, 1024, 768}},
-        {1280, 720, 1.0f, nullptr, {0, 0, 1280, 720}},
-        {1280, 1024, sixteenTen, nullptr, {0, 51, 1280, 921}},
-        {1024, 768, 0.75f, &screenSized, {0, 0, 1024, 576}},
-        {1024, 768, 0.75f, &chainLevel, {0, 0, 256, 144}},
-        {1280, 720, 1.0f, &wide, {0, 0, 1280, 720}},
+        {1024, 768, 0.75f, nullptr, {0, 96, 1024, 576}},       {1280, 1024, 0.75f, nullptr, {0, 128, 1280, 768}},
+        {1024, 768, 1.0f, nullptr, {0, 0, 1024, 768}},         {1280, 720, 1.0f, nullptr, {0, 0, 1280, 720}},
+        {1280, 1024, sixteenTen, nullptr, {0, 51, 1280, 921}}, {1024, 768, 0.75f, &screenSized, {0, 0, 1024, 576}},
+        {1024, 768, 0.75f, &chainLevel, {0, 0, 256, 144}},     {1280, 720, 1.0f, &wide, {0, 0, 1280, 720}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " scale " << c.scale
-                                          << (c.target ? " with target" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << "x" << c.height << " scale " << c.scale << (c.target ? " with target" : ""));
         screenWidth = c.width;
         screenHeight = c.height;
         aspectScale = c.scale;
@@ -139,8 +137,8 @@ TEST_F(ViewportRule, ColourQuadDepthFollowsItsWord)
 TEST_F(ViewportRule, ScreenQuadTexturesUnitsZeroAndOne)
 {
     const uint8_t texels[2 * 2 * 4] = {
-        255, 0, 0, 255, 0, 255, 0, 255,   // bottom row: red, green
-        0, 0, 255, 255, 255, 255, 255, 255, // top row: blue, white
+        255, 0, 0,   255, 0,   255, 0,   255, // bottom row: red, green
+        0,   0, 255, 255, 255, 255, 255, 255, // top row: blue, white
     };
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -177,9 +175,8 @@ TEST_F(ViewportRule, DefaultCamera)
 {
     const Camera c = defaultCamera(1.0f);
     const float expected[] = {0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0.1f, 1000, 90, 0};
-    const float actual[] = {c.eye[0],    c.eye[1],    c.eye[2], c.centre[0], c.centre[1],
-                            c.centre[2], c.up[0],     c.up[1],  c.up[2],     c.shiftX,
-                            c.shiftY,    c.zNear,     c.zFar,   c.fovY,      c.roll};
+    const float actual[] = {c.eye[0], c.eye[1], c.eye[2], c.centre[0], c.centre[1], c.centre[2], c.up[0], c.up[1],
+                            c.up[2],  c.shiftX, c.shiftY, c.zNear,     c.zFar,      c.fovY,      c.roll};
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(actual[i], expected[i]) << "field " << i;
 }
@@ -262,8 +259,9 @@ TEST_F(ViewportRule, LinearFog)
     EXPECT_EQ(values[0], 1.0f);
 }
 
-class LoadingBar : public ViewportRule {
-protected:
+class LoadingBar : public ViewportRule
+{
+  protected:
     // Columns covered by the bar on the middle row of the picture area.
     int bar()
     {
