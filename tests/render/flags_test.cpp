@@ -4,6 +4,7 @@
 #include "engine/render/flags.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
+#include "engine/shell/globals.h"
 #include "engine/texture/texture.h"
 #include "tests/gl_fixture.h"
 #include "tests/render/core_support.h"
@@ -294,6 +295,23 @@ TEST_F(Flags, FrameResetPutsTheDefaultStateBack)
 
     applyRenderFlags(0);
     EXPECT_EQ(glInteger(GL_DEPTH_FUNC), GL_LESS);
+}
+
+// Multisampling is switched on only when asked for, never off; a record also clears.
+TEST_F(Flags, FrameResetMultisampleAndClear)
+{
+    const Colour tint = {0.2f, 0.4f, 0.6f, 1.0f};
+    for (int setting : {0, 1}) {
+        antiAlias = setting;
+        glDisable(GL_MULTISAMPLE_ARB);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        resetFrameState(&tint);
+        EXPECT_EQ(glEnabled(GL_MULTISAMPLE_ARB), setting == 1);
+        EXPECT_EQ(pixel(512, 384), 0x336699FFu);
+        EXPECT_EQ(pixel(512, 20), 0u);
+    }
+    antiAlias = 0;
 }
 
 // The scene reset clears in the caller's target area, then forgets the target.
