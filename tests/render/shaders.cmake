@@ -1,0 +1,2 @@
+# Shader start-up, loaders and the edge pass, on the headless GL.
+plix_test(shader_init_test ${CMAKE_CURRENT_LIST_DIR}/shader_init_test.cpp)
