@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# End-to-end runs of the real program.
+#   run_demo.sh PROGRAM display     Xvfb + dummy audio: runs a few seconds, takes a
+#                                   screenshot, presses Esc, expects exit code 0.
+#   run_demo.sh PROGRAM nodisplay   no DISPLAY/WAYLAND_DISPLAY: expects the "no display"
+#                                   message and exit code 1.
+set -uo pipefail
+
+program=$1
+mode=$2
+work=$(mktemp -d)
+xvfb_pid=""
+demo_pid=""
+cleanup() {
+    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/stderr" ] && sed 's/^/  demo: /' "$work/stderr"
+    exit 1
+}
+
+[ -x "$program" ] || fail "$program is not built"
+
+if [ "$mode" = nodisplay ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr"
+    code=$?
+    [ "$code" -eq 1 ] || fail "exit code $code without a display, expected 1"
+    grep -q "VOXA: Ombravel: error: no display: there is no X11 or Wayland display" "$work/stderr" ||
+        fail "no clear 'no display' message"
+    grep -q "DISPLAY and WAYLAND_DISPLAY are unset" "$work/stderr" || fail "the message does not say what is unset"
+    echo "ok: no display gives exit code 1 and the message"
+    exit 0
+fi
+
+for tool in Xvfb xdotool xwd; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
+done
+[ -f data/vika3.ogg ] || fail "data/ is not generated (build the data target)"
+
+# Xvfb picks a free display number itself and reports it on the descriptor.
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/displayfd" ] && break
+    sleep 0.1
+done
+[ -s "$work/displayfd" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/displayfd")"
+
+SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr" &
+demo_pid=$!
+
+# Start-up includes a two-second pause before the music; give it time to run frames.
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --name "VOXA: Ombravel" 2>/dev/null | tail -n1)
+    [ -n "$window" ] && break
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no demo window appeared"
+sleep 5
+kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before Esc was pressed"
+
+xwd -root -silent >"$work/screen.xwd" || fail "xwd could not take a screenshot"
+size=$(stat -c %s "$work/screen.xwd")
+[ "$size" -gt $((1024 * 768 * 3)) ] || fail "screenshot is empty ($size bytes)"
+
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1
+xdotool key --clearmodifiers Escape
+for _ in $(seq 100); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$demo_pid" 2>/dev/null; then
+    fail "the demo did not end within 10 s of Esc"
+fi
+wait "$demo_pid"
+code=$?
+demo_pid=""
+[ "$code" -eq 0 ] || fail "exit code $code after Esc, expected 0"
+echo "ok: ran, screenshot $size bytes, Esc ended it with exit code 0"
