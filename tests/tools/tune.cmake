@@ -1,0 +1,16 @@
+# The tune generator's tests: a plain GoogleTest program built from the generator's own
+# sources (assetgen itself is a program, not a library), with a decoder and an FFT to
+# measure the finished file.
+pkg_check_modules(TUNE_TEST_VORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
+add_executable(tune_tests
+    ${CMAKE_CURRENT_LIST_DIR}/tune_test.cpp
+    ${CMAKE_SOURCE_DIR}/tools/assetgen/synth.cpp
+    ${CMAKE_SOURCE_DIR}/tools/assetgen/tune_voices.cpp
+    ${CMAKE_SOURCE_DIR}/tools/assetgen/tune_render.cpp
+    ${CMAKE_SOURCE_DIR}/tools/assetgen/tune_score.cpp
+    ${CMAKE_SOURCE_DIR}/tools/assetgen/tune_ogg.cpp)
+target_include_directories(tune_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(tune_tests PRIVATE GTest::gtest_main PkgConfig::VORBISENC PkgConfig::VORBISFILE
+    PkgConfig::TUNE_TEST_VORBIS PkgConfig::KISSFFT Threads::Threads)
+add_test(NAME tune_tests COMMAND tune_tests WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(tune_tests PROPERTIES TIMEOUT 600)

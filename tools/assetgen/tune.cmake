@@ -1,0 +1,14 @@
+# The tune writer and its synthesizer.
+set(PLIX_TUNE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/synth.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tune_voices.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tune_render.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tune_score.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tune_ogg.cpp)
+target_sources(assetgen PRIVATE ${PLIX_TUNE_SOURCES})
+# vorbisenc's pkg-config entry leaves libvorbis and libogg, whose calls the writer makes
+# directly, to the static case only.
+pkg_check_modules(TUNE_VORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
+target_link_libraries(assetgen PRIVATE PkgConfig::TUNE_VORBIS)
+# The tracks render on threads of their own.
+target_link_libraries(assetgen PRIVATE Threads::Threads)
