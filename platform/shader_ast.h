@@ -13,8 +13,8 @@ struct Expr {
     enum class Kind { Number, Name, Call, Construct, Member, Index, Unary, Postfix, Binary, Assign, Ternary };
     Kind kind;
     int line;
-    std::string text;  // number, name, callee, member, operator
-    ShaderType type;   // the constructed type (Construct)
+    std::string text;     // number, name, callee, member, operator
+    ShaderType type;      // the constructed type (Construct)
     bool isFloat = false; // Number written as a float
     std::vector<std::unique_ptr<Expr>> args;
 };

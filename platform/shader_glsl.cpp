@@ -10,7 +10,8 @@
 #include <map>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 struct Value {
     std::string code;
@@ -18,10 +19,19 @@ struct Value {
     bool intLiteral = false;
 };
 
-ShaderType floatType(int n = 1) { return ShaderType{BaseType::Float, n, 1, -1}; }
-ShaderType boolType() { return ShaderType{BaseType::Bool, 1, 1, -1}; }
+ShaderType floatType(int n = 1)
+{
+    return ShaderType{BaseType::Float, n, 1, -1};
+}
+ShaderType boolType()
+{
+    return ShaderType{BaseType::Bool, 1, 1, -1};
+}
 
-std::string userName(const std::string& name) { return "u_" + name; }
+std::string userName(const std::string& name)
+{
+    return "u_" + name;
+}
 
 struct Emitter {
     const ProgramAst& program;
@@ -86,7 +96,10 @@ struct Emitter {
         return t.rows > 1 ? "vec" + std::to_string(t.rows) : "float";
     }
 
-    int components(const ShaderType& t) const { return t.isNumeric() || t.base == BaseType::Bool ? t.rows * t.cols : 0; }
+    int components(const ShaderType& t) const
+    {
+        return t.isNumeric() || t.base == BaseType::Bool ? t.rows * t.cols : 0;
+    }
 
     // ---- names ----
 
@@ -113,7 +126,8 @@ struct Emitter {
         }
         if (target.base == BaseType::Float && target.cols == 1) {
             if (v.type.isScalar() && v.type.base != BaseType::Bool) {
-                const std::string scalar = v.type.base == BaseType::Int && !v.intLiteral ? "float(" + v.code + ")" : v.code;
+                const std::string scalar =
+                    v.type.base == BaseType::Int && !v.intLiteral ? "float(" + v.code + ")" : v.code;
                 *code = target.rows == 1 ? scalar : glslType(target) + "(" + scalar + ")";
                 return true;
             }
@@ -183,7 +197,8 @@ struct Emitter {
                 return fail(e.line, "'" + e.text + "' needs a numeric operand");
             }
             v->type = operand.type;
-            v->code = e.kind == Expr::Kind::Unary ? "(" + e.text + operand.code + ")" : "(" + operand.code + e.text + ")";
+            v->code =
+                e.kind == Expr::Kind::Unary ? "(" + e.text + operand.code + ")" : "(" + operand.code + e.text + ")";
             return true;
         }
         case Expr::Kind::Binary:
@@ -297,7 +312,8 @@ struct Emitter {
         else if (!coerce(value, target.type, e.line, &code))
             return false;
         if (e.text == "*=" && target.type.isMatrix() && !value.type.isScalar())
-            code = "matrixCompMult(" + target.code + ", " + code + ")", v->code = "(" + target.code + " = " + code + ")";
+            code = "matrixCompMult(" + target.code + ", " + code + ")",
+            v->code = "(" + target.code + " = " + code + ")";
         else
             v->code = "(" + target.code + " " + e.text + " " + code + ")";
         v->type = target.type;
@@ -427,16 +443,16 @@ struct Emitter {
         }
         // Componentwise intrinsics: every argument takes the widest argument's type.
         static const std::map<std::string, std::pair<const char*, size_t>> componentwise = {
-            {"abs", {"abs", 1}},     {"sign", {"sign", 1}},     {"floor", {"floor", 1}},
-            {"ceil", {"ceil", 1}},   {"frac", {"fract", 1}},    {"sin", {"sin", 1}},
-            {"cos", {"cos", 1}},     {"tan", {"tan", 1}},       {"asin", {"asin", 1}},
-            {"acos", {"acos", 1}},   {"atan", {"atan", 1}},     {"exp", {"exp", 1}},
-            {"exp2", {"exp2", 1}},   {"log", {"log", 1}},       {"log2", {"log2", 1}},
-            {"sqrt", {"sqrt", 1}},   {"rsqrt", {"inversesqrt", 1}}, {"normalize", {"normalize", 1}},
-            {"radians", {"radians", 1}}, {"degrees", {"degrees", 1}}, {"saturate", {"clamp", 1}},
-            {"min", {"min", 2}},     {"max", {"max", 2}},       {"pow", {"pow", 2}},
-            {"step", {"step", 2}},   {"atan2", {"atan", 2}},    {"reflect", {"reflect", 2}},
-            {"clamp", {"clamp", 3}}, {"lerp", {"mix", 3}},      {"smoothstep", {"smoothstep", 3}},
+            {"abs", {"abs", 1}},         {"sign", {"sign", 1}},         {"floor", {"floor", 1}},
+            {"ceil", {"ceil", 1}},       {"frac", {"fract", 1}},        {"sin", {"sin", 1}},
+            {"cos", {"cos", 1}},         {"tan", {"tan", 1}},           {"asin", {"asin", 1}},
+            {"acos", {"acos", 1}},       {"atan", {"atan", 1}},         {"exp", {"exp", 1}},
+            {"exp2", {"exp2", 1}},       {"log", {"log", 1}},           {"log2", {"log2", 1}},
+            {"sqrt", {"sqrt", 1}},       {"rsqrt", {"inversesqrt", 1}}, {"normalize", {"normalize", 1}},
+            {"radians", {"radians", 1}}, {"degrees", {"degrees", 1}},   {"saturate", {"clamp", 1}},
+            {"min", {"min", 2}},         {"max", {"max", 2}},           {"pow", {"pow", 2}},
+            {"step", {"step", 2}},       {"atan2", {"atan", 2}},        {"reflect", {"reflect", 2}},
+            {"clamp", {"clamp", 3}},     {"lerp", {"mix", 3}},          {"smoothstep", {"smoothstep", 3}},
         };
         auto intrinsic = componentwise.find(name);
         if (intrinsic != componentwise.end() && !lookupFunction(name, args.size())) {
@@ -790,8 +806,7 @@ struct Emitter {
                 return false;
             ++a;
         }
-        if (stage == ShaderStage::Vertex &&
-            std::find(written.begin(), written.end(), "gl_Position") == written.end())
+        if (stage == ShaderStage::Vertex && std::find(written.begin(), written.end(), "gl_Position") == written.end())
             return fail(fn.line, "the vertex program has no POSITION output");
         out << "}\n";
         return true;

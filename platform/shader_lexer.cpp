@@ -6,16 +6,26 @@
 #include <cctype>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Longest first, so "<=" wins over "<".
-constexpr const char* punctuators[] = {"+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&", "||", "++", "--",
-                                       "(",  ")",  "{",  "}",  "[",  "]",  ";",  ",",  ".",  ":",  "?",  "+",
-                                       "-",  "*",  "/",  "%",  "=",  "<",  ">",  "!"};
+constexpr const char* punctuators[] = {"+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&", "||", "++",
+                                       "--", "(",  ")",  "{",  "}",  "[",  "]",  ";",  ",",  ".",  ":",
+                                       "?",  "+",  "-",  "*",  "/",  "%",  "=",  "<",  ">",  "!"};
 
-bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool isIdentStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool isIdentChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+bool isDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 } // namespace
 

@@ -6,7 +6,8 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 struct Parser {
     const std::vector<Token>& tokens;
@@ -551,8 +552,11 @@ bool shaderBuiltinType(const std::string& name, ShaderType* type)
         const char* prefix;
         BaseType base;
     };
-    static const Base bases[] = {{"float", BaseType::Float}, {"half", BaseType::Float}, {"fixed", BaseType::Float},
-                                 {"int", BaseType::Int},     {"bool", BaseType::Bool}};
+    static const Base bases[] = {{"float", BaseType::Float},
+                                 {"half", BaseType::Float},
+                                 {"fixed", BaseType::Float},
+                                 {"int", BaseType::Int},
+                                 {"bool", BaseType::Bool}};
     for (const Base& b : bases) {
         const std::string prefix = b.prefix;
         if (name.compare(0, prefix.size(), prefix) != 0)

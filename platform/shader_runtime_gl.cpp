@@ -21,32 +21,33 @@
 
 const char* shaderExtensionsOverride = nullptr;
 
-#define SHADER_GL_ENTRY_POINTS(X)                              \
-    X(PFNGLCREATESHADERPROC, glCreateShader)                   \
-    X(PFNGLDELETESHADERPROC, glDeleteShader)                   \
-    X(PFNGLSHADERSOURCEPROC, glShaderSource)                   \
-    X(PFNGLCOMPILESHADERPROC, glCompileShader)                 \
-    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                     \
-    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)           \
-    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                 \
-    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                 \
-    X(PFNGLATTACHSHADERPROC, glAttachShader)                   \
-    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                     \
-    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                   \
-    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)         \
-    X(PFNGLUSEPROGRAMPROC, glUseProgram)                       \
-    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)       \
-    X(PFNGLUNIFORM1IPROC, glUniform1i)                         \
-    X(PFNGLUNIFORM1FVPROC, glUniform1fv)                       \
-    X(PFNGLUNIFORM2FVPROC, glUniform2fv)                       \
-    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                       \
-    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                       \
-    X(PFNGLUNIFORMMATRIX2FVPROC, glUniformMatrix2fv)           \
-    X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)           \
-    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)           \
+#define SHADER_GL_ENTRY_POINTS(X)                                                                                      \
+    X(PFNGLCREATESHADERPROC, glCreateShader)                                                                           \
+    X(PFNGLDELETESHADERPROC, glDeleteShader)                                                                           \
+    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                                           \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                                                         \
+    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                                                             \
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                                                                   \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                                                         \
+    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                                                         \
+    X(PFNGLATTACHSHADERPROC, glAttachShader)                                                                           \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                                                             \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                                                           \
+    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                                                                 \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                                               \
+    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                                               \
+    X(PFNGLUNIFORM1IPROC, glUniform1i)                                                                                 \
+    X(PFNGLUNIFORM1FVPROC, glUniform1fv)                                                                               \
+    X(PFNGLUNIFORM2FVPROC, glUniform2fv)                                                                               \
+    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                                                               \
+    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                                                               \
+    X(PFNGLUNIFORMMATRIX2FVPROC, glUniformMatrix2fv)                                                                   \
+    X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)                                                                   \
+    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                                                                   \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)
 
-namespace {
+namespace
+{
 
 struct GLEntryPoints {
 #define SHADER_DECLARE(type, name) type name = nullptr;
@@ -60,8 +61,8 @@ GLEntryPoints gl;
 bool loadEntryPoints()
 {
     bool all = true;
-#define SHADER_FETCH(type, name)                                              \
-    gl.name = reinterpret_cast<type>(contextGetProcAddress(#name));           \
+#define SHADER_FETCH(type, name)                                                                                       \
+    gl.name = reinterpret_cast<type>(contextGetProcAddress(#name));                                                    \
     all = all && gl.name != nullptr;
     SHADER_GL_ENTRY_POINTS(SHADER_FETCH)
 #undef SHADER_FETCH
@@ -70,7 +71,10 @@ bool loadEntryPoints()
 
 ShaderError lastError = ShaderError::None;
 
-void setError(ShaderError error) { lastError = error; }
+void setError(ShaderError error)
+{
+    lastError = error;
+}
 
 } // namespace
 
@@ -94,7 +98,8 @@ struct ShaderProgram {
     std::vector<std::unique_ptr<ShaderParameter>> parameters;
 };
 
-namespace {
+namespace
+{
 
 // One linked GL program per (vertex, fragment) pair, with its uniform locations.
 struct LinkedPair {
@@ -111,7 +116,8 @@ struct ShaderContext {
     std::map<std::pair<ShaderProgram*, ShaderProgram*>, LinkedPair> linked;
 };
 
-namespace {
+namespace
+{
 
 // What is bound and enabled per stage (0 vertex, 1 fragment), and what runs.
 struct Binding {
@@ -123,7 +129,10 @@ struct Binding {
 
 Binding binding;
 
-int stageIndex(ShaderStage stage) { return stage == ShaderStage::Vertex ? 0 : 1; }
+int stageIndex(ShaderStage stage)
+{
+    return stage == ShaderStage::Vertex ? 0 : 1;
+}
 
 bool hasWord(const char* list, const char* word)
 {
@@ -308,7 +317,8 @@ bool shaderProfileIsVertex(ShaderProfile profile)
            profile == ShaderProfile::ARBVP1;
 }
 
-namespace {
+namespace
+{
 
 bool validProfile(ShaderProfile profile)
 {
@@ -343,9 +353,8 @@ const char* shaderProfileName(ShaderProfile profile)
 
 bool shaderProfileSupported(ShaderProfile profile)
 {
-    const char* extensions = shaderExtensionsOverride
-                                 ? shaderExtensionsOverride
-                                 : reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const char* extensions =
+        shaderExtensionsOverride ? shaderExtensionsOverride : reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     bool offered = false;
     switch (profile) {
     case ShaderProfile::VP40:
@@ -562,9 +571,13 @@ void shaderSetFloats(ShaderParameter* parameter, const float* values, int count)
     parameterChanged(parameter);
 }
 
-void shaderSetFloat(ShaderParameter* parameter, float x) { shaderSetFloats(parameter, &x, 1); }
+void shaderSetFloat(ShaderParameter* parameter, float x)
+{
+    shaderSetFloats(parameter, &x, 1);
+}
 
-namespace {
+namespace
+{
 
 bool isSampler(ShaderParameter* p)
 {
@@ -624,7 +637,10 @@ void shaderDisableTexture(ShaderParameter* parameter)
     parameter->textureEnabled = false;
 }
 
-int shaderTextureUnit(const ShaderParameter* parameter) { return parameter ? parameter->unit : -1; }
+int shaderTextureUnit(const ShaderParameter* parameter)
+{
+    return parameter ? parameter->unit : -1;
+}
 
 void shaderBindProgram(ShaderProgram* program)
 {
@@ -700,4 +716,7 @@ const char* shaderLastError(ShaderError* code)
     return shaderErrorString(lastError);
 }
 
-const char* shaderLastListing(ShaderContext* context) { return context ? context->listing.c_str() : ""; }
+const char* shaderLastListing(ShaderContext* context)
+{
+    return context ? context->listing.c_str() : "";
+}

@@ -33,7 +33,10 @@ struct ShaderType {
     int cols = 1; // 1 for scalars and vectors
     int structIndex = -1;
 
-    bool isScalar() const { return (base == BaseType::Float || base == BaseType::Int || base == BaseType::Bool) && rows == 1 && cols == 1; }
+    bool isScalar() const
+    {
+        return (base == BaseType::Float || base == BaseType::Int || base == BaseType::Bool) && rows == 1 && cols == 1;
+    }
     bool isVector() const { return base == BaseType::Float && rows > 1 && cols == 1; }
     bool isMatrix() const { return base == BaseType::Float && cols > 1; }
     bool isNumeric() const { return base == BaseType::Float || base == BaseType::Int; }

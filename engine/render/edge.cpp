@@ -35,6 +35,15 @@ void loadEdgePrograms()
     biasParam = shaderNamedParameter(edgeProgram, "bias");
     scaleParam = shaderNamedParameter(edgeProgram, "scale");
     cthruParam = shaderNamedParameter(edgeProgram, "cthru");
+
+    // The runtime links a GL program the first time a pair of stages runs together; one
+    // bind cycle here does that at load time instead of in the first frame.
+    shaderBindProgram(vertexProgram);
+    shaderEnableProfile(vertexProfile);
+    shaderBindProgram(edgeProgram);
+    shaderEnableProfile(fragmentProfile);
+    shaderDisableProfile(fragmentProfile);
+    shaderDisableProfile(vertexProfile);
 }
 
 void bindEdgePrograms(const Texture* source, float bias, float scale, float cthru)

@@ -10,6 +10,7 @@ ShaderContext* cgContext = nullptr;
 ShaderProfile vertexProfile = ShaderProfile::None;
 ShaderProfile fragmentProfile = ShaderProfile::None;
 
+// clang-format off
 // Pass-through: position by modelViewProj, texture coordinate by the 2 x 2 textureMatrix.
 // modelView is declared and set but not read.
 const char* const vertexProgramSource =
@@ -19,6 +20,7 @@ const char* const vertexProgramSource =
 // neighbours, biased, scaled and blended towards the texel's grey level.
 const char* const edgeProgramSource =
     "float4 main(\tfloat2 texcoord : TEXCOORD0,\tuniform sampler2D colortex,  uniform float radiusx,  uniform float radiusy,  uniform float scale,  uniform float bias,  uniform float cthru) : COLOR0{  float4 a, b, c, d;  float dif, bw;  a = tex2D(colortex, float2(clamp(texcoord.x-radiusx, radiusx, 1), texcoord.y));  b = tex2D(colortex, float2(texcoord.x, clamp(texcoord.y-radiusy, radiusy, 1)));  c = tex2D(colortex, float2(clamp(texcoord.x-radiusx, radiusx, 1), clamp(texcoord.y-radiusy, radiusy, 1)));  d = tex2D(colortex, texcoord);  dif = abs(d.r - a.r) + abs(d.g - a.g) + abs(d.b - a.b) +        abs(d.r - b.r) + abs(d.g - b.g) + abs(d.b - b.b) +        (abs(d.r - c.r) + abs(d.g - c.g) + abs(d.b - c.b)) * 0.5;  bw = (d.r+d.b+d.g)*0.333;  dif = (dif + bias) * scale;  dif = lerp(dif, bw, cthru);  return float4(dif, dif, dif, 1.0);}";
+// clang-format on
 
 void plixInitShaders()
 {
@@ -55,7 +57,8 @@ void plixInitShaders()
     cgContext = shaderContextCreate();
 }
 
-namespace {
+namespace
+{
 
 ShaderProgram* loadProgram(const char* source, const char* fileName, ShaderProfile profile, const char* who)
 {

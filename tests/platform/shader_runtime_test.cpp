@@ -10,12 +10,14 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace
+{
 
 using Rgba = std::array<float, 4>;
 
-class ShaderRuntimeTest : public GLTest {
-protected:
+class ShaderRuntimeTest : public GLTest
+{
+  protected:
     GLFixtureConfig config() const override
     {
         GLFixtureConfig c;
@@ -248,10 +250,9 @@ TEST_F(ShaderRuntimeTest, TextureParameterBindsOnItsUnitAndPutsTheOldOneBack)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     }
     glBindTexture(GL_TEXTURE_2D, names[1]);
-    ShaderProgram* program =
-        load("float4 main(float2 t : TEXCOORD0, uniform sampler2D a, uniform sampler2D b) : COLOR0"
-             "{ return tex2D(b, t); }",
-             ShaderProfile::ARBFP1);
+    ShaderProgram* program = load("float4 main(float2 t : TEXCOORD0, uniform sampler2D a, uniform sampler2D b) : COLOR0"
+                                  "{ return tex2D(b, t); }",
+                                  ShaderProfile::ARBFP1);
     ShaderParameter* b = shaderNamedParameter(program, "b");
     EXPECT_EQ(shaderTextureUnit(shaderNamedParameter(program, "a")), 0);
     EXPECT_EQ(shaderTextureUnit(b), 1);
@@ -281,11 +282,13 @@ TEST_F(ShaderRuntimeTest, ErrorsAreRecordedPerCall)
     EXPECT_EQ(shaderProgramCreate(nullptr, "float4 main() : COLOR0 { return 1; }", ShaderProfile::ARBFP1), nullptr);
     EXPECT_EQ(shaderGetError(), ShaderError::InvalidContext);
     EXPECT_EQ(shaderGetError(), ShaderError::None) << "reading clears it";
-    EXPECT_EQ(shaderProgramCreateFromFile(context, "tests/platform/no-such-program.cg", ShaderProfile::ARBVP1), nullptr);
+    EXPECT_EQ(shaderProgramCreateFromFile(context, "tests/platform/no-such-program.cg", ShaderProfile::ARBVP1),
+              nullptr);
     EXPECT_STREQ(shaderErrorString(shaderGetError()), "The program file could not be read.");
 
     // A text that does not compile still gives a program; loading it reports the listing.
-    ShaderProgram* broken = shaderProgramCreate(context, "float4 main() : COLOR0 {\n return 1\n}", ShaderProfile::ARBFP1);
+    ShaderProgram* broken =
+        shaderProgramCreate(context, "float4 main() : COLOR0 {\n return 1\n}", ShaderProfile::ARBFP1);
     ASSERT_NE(broken, nullptr);
     shaderProgramLoad(broken);
     ShaderError code;
@@ -295,8 +298,8 @@ TEST_F(ShaderRuntimeTest, ErrorsAreRecordedPerCall)
     shaderBindProgram(broken);
     EXPECT_EQ(shaderGetError(), ShaderError::InvalidProgram);
 
-    ShaderProgram* good = load("float4 main(uniform sampler2D s, uniform float k) : COLOR0 { return k; }",
-                               ShaderProfile::ARBFP1);
+    ShaderProgram* good =
+        load("float4 main(uniform sampler2D s, uniform float k) : COLOR0 { return k; }", ShaderProfile::ARBFP1);
     EXPECT_EQ(shaderNamedParameter(good, "missing"), nullptr);
     shaderSetFloat(shaderNamedParameter(good, "s"), 1);
     EXPECT_EQ(shaderGetError(), ShaderError::ParameterType);
@@ -312,8 +315,8 @@ TEST_F(ShaderRuntimeTest, ProfilesFollowTheExtensions)
     // Mesa offers the ARB program extensions only.
     EXPECT_TRUE(shaderProfileSupported(ShaderProfile::ARBVP1));
     EXPECT_TRUE(shaderProfileSupported(ShaderProfile::ARBFP1));
-    for (ShaderProfile p : {ShaderProfile::VP40, ShaderProfile::VP30, ShaderProfile::VP20, ShaderProfile::FP30,
-                            ShaderProfile::FP20})
+    for (ShaderProfile p :
+         {ShaderProfile::VP40, ShaderProfile::VP30, ShaderProfile::VP20, ShaderProfile::FP30, ShaderProfile::FP20})
         EXPECT_FALSE(shaderProfileSupported(p)) << shaderProfileName(p);
 
     struct Case {

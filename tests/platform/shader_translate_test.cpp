@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 TEST(ShaderLexer, SplitsTokensAndCountsLines)
 {
@@ -21,10 +22,18 @@ TEST(ShaderLexer, SplitsTokensAndCountsLines)
         int line;
     };
     const Expected expected[] = {
-        {TokenKind::Identifier, "a", 1}, {TokenKind::Punct, ".", 1},         {TokenKind::Identifier, "xy", 1},
-        {TokenKind::Punct, "+=", 1},     {TokenKind::FloatNumber, "1.5e-1", 1}, {TokenKind::Punct, ";", 1},
-        {TokenKind::Identifier, "b", 3}, {TokenKind::Punct, "<=", 3},        {TokenKind::FloatNumber, ".5", 3},
-        {TokenKind::IntNumber, "3", 3},  {TokenKind::Identifier, "x", 3},    {TokenKind::Punct, "--", 3},
+        {TokenKind::Identifier, "a", 1},
+        {TokenKind::Punct, ".", 1},
+        {TokenKind::Identifier, "xy", 1},
+        {TokenKind::Punct, "+=", 1},
+        {TokenKind::FloatNumber, "1.5e-1", 1},
+        {TokenKind::Punct, ";", 1},
+        {TokenKind::Identifier, "b", 3},
+        {TokenKind::Punct, "<=", 3},
+        {TokenKind::FloatNumber, ".5", 3},
+        {TokenKind::IntNumber, "3", 3},
+        {TokenKind::Identifier, "x", 3},
+        {TokenKind::Punct, "--", 3},
         {TokenKind::End, "", 3},
     };
     ASSERT_EQ(tokens.size(), std::size(expected));
@@ -80,8 +89,9 @@ TEST(ShaderTranslate, ListingsNameTheLine)
          "(line 3) : error: invalid swizzle '.xyzw' on 'float2'\n"},
         {ShaderStage::Fragment, "float4 main() : COLOR0 {\n  return float4(1, 2, 3);\n}",
          "(line 2) : error: 'float4' needs 4 components, 3 given\n"},
-        {ShaderStage::Vertex, "float4 main(float4 p : POSITION, uniform float4x4 m) : POSITION {\n"
-                              "  return mul(m, p.xy);\n}",
+        {ShaderStage::Vertex,
+         "float4 main(float4 p : POSITION, uniform float4x4 m) : POSITION {\n"
+         "  return mul(m, p.xy);\n}",
          "(line 2) : error: no 'mul' for 'float4x4' and 'float2'\n"},
         {ShaderStage::Vertex, "float4 main(float4 p : POSITION) : TEXCOORD0 {\n  return p;\n}",
          "(line 1) : error: the vertex program has no POSITION output\n"},

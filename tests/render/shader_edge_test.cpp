@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kWidth = 128;
 constexpr int kHeight = 72; // 16:9, stored in 128 x 128: scaleT 0.5625, so radiusy is not a whole texel
@@ -86,8 +87,9 @@ double edgeValue(const Source& src, int x, int y, float scaleS, float scaleT, fl
     return std::clamp(dif, 0.0, 1.0);
 }
 
-class EdgePassTest : public GLTest {
-protected:
+class EdgePassTest : public GLTest
+{
+  protected:
     GLFixtureConfig config() const override
     {
         GLFixtureConfig c;
@@ -109,6 +111,9 @@ protected:
         shaderContextDestroy(cgContext);
         cgContext = nullptr;
         currentTarget = nullptr;
+        glDeleteTextures(1, &source->name);
+        delete source; // the demo keeps its targets; each test makes its own
+
         GLTest::TearDown();
     }
 
@@ -144,9 +149,7 @@ TEST_F(EdgePassTest, MatchesTheFormulaPixelByPixel)
         p[2] = static_cast<uint8_t>(255 - x * 2);
         p[3] = 255;
     });
-    const Image uniform = makeImage([](int, int, uint8_t* p) {
-        p[0] = 100, p[1] = 150, p[2] = 200, p[3] = 255;
-    });
+    const Image uniform = makeImage([](int, int, uint8_t* p) { p[0] = 100, p[1] = 150, p[2] = 200, p[3] = 255; });
     struct Case {
         const char* name;
         const Image* picture;

@@ -10,7 +10,8 @@
 #include <regex>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string quoted(const std::string& text)
 {
@@ -18,10 +19,14 @@ std::string quoted(const std::string& text)
 }
 
 // Messages that end the program arrive on standard error with this prefix.
-std::string fatalPattern(const std::string& text) { return quoted("VOXA: Ombravel: error: " + text); }
+std::string fatalPattern(const std::string& text)
+{
+    return quoted("VOXA: Ombravel: error: " + text);
+}
 
-class ShaderInitTest : public GLTest {
-protected:
+class ShaderInitTest : public GLTest
+{
+  protected:
     void TearDown() override
     {
         extensionStringOverride = nullptr;
@@ -71,13 +76,12 @@ TEST_F(ShaderInitTest, VendorProfilesWinWhereOffered)
 TEST_F(ShaderInitTest, MissingSupportGivesItsMessage)
 {
     struct Case {
-        const char* engineExtensions; // what the extension checks see
+        const char* engineExtensions;  // what the extension checks see
         const char* runtimeExtensions; // what profile support sees; null: the GL's own
         const char* message;
     };
     const Case cases[] = {
-        {"GL_NV_vertex_program", nullptr,
-         "Your GPU does not support GL_ARB_fragment_program/GL_NV_fragment_program"},
+        {"GL_NV_vertex_program", nullptr, "Your GPU does not support GL_ARB_fragment_program/GL_NV_fragment_program"},
         {"GL_ARB_fragment_program_shadow GL_ARB_vertex_program", nullptr,
          "Your GPU does not support GL_ARB_fragment_program/GL_NV_fragment_program"},
         {"GL_NV_fragment_program GL_ARB_vertex_program_x", nullptr,
