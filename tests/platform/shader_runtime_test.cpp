@@ -3,6 +3,7 @@
 // them, the stages bind one at a time, and profile support follows the extensions.
 #include "platform/shader_runtime.h"
 
+#include "engine/render/shaders.h"
 #include "engine/shell/gl.h"
 #include "tests/gl_fixture.h"
 
@@ -156,14 +157,8 @@ TEST_F(ShaderRuntimeTest, HelperFunctionsAndStructOutputs)
 // texture matrix; a fragment program shows the coordinate as colour.
 TEST_F(ShaderRuntimeTest, VertexProgramTransformsByTheStateMatrices)
 {
-    const char* vertexText = "struct vs_out { float4 position : POSITION; float2 texcoord : TEXCOORD0; };\n"
-                             "vs_out main(float4 position : POSITION, float2 texcoord : TEXCOORD0,\n"
-                             "            uniform float4x4 modelViewProj, uniform float2x2 textureMatrix) {\n"
-                             "  vs_out OUT;\n"
-                             "  OUT.position = mul(modelViewProj, position);\n"
-                             "  OUT.texcoord = mul(textureMatrix, texcoord);\n"
-                             "  return OUT;\n"
-                             "}";
+    // The demo's own pass-through program.
+    const char* vertexText = vertexProgramSource;
     const char* fragmentText = "float4 main(float2 t : TEXCOORD0) : COLOR0 { return float4(t, 0, 1); }";
     ShaderProgram* vertex = load(vertexText, ShaderProfile::ARBVP1);
     ShaderProgram* fragment = load(fragmentText, ShaderProfile::ARBFP1);
