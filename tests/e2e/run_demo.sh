@@ -26,6 +26,12 @@ fail() {
 
 [ -x "$program" ] || fail "$program is not built"
 
+# Under the sanitizers, the leak report must skip what SDL's own libraries keep, on top of
+# the suppressions the test run already uses.
+here=$(cd "$(dirname "$0")" && pwd)
+cat "$here/../lsan.supp" "$here/lsan_sdl.supp" >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+
 if [ "$mode" = nodisplay ]; then
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr"
     code=$?
