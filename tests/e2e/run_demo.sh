@@ -2,6 +2,8 @@
 # End-to-end runs of the real program.
 #   run_demo.sh PROGRAM display     Xvfb + dummy audio: runs a few seconds, takes a
 #                                   screenshot, presses Esc, expects exit code 0.
+#   run_demo.sh PROGRAM seek        Xvfb: PageDown held until past block 38; the demo must
+#                                   end by itself with exit code 0.
 #   run_demo.sh PROGRAM nodisplay   no DISPLAY/WAYLAND_DISPLAY: expects the "no display"
 #                                   message and exit code 1.
 set -uo pipefail
@@ -75,21 +77,30 @@ done
 sleep 5
 kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before Esc was pressed"
 
-xwd -root -silent >"$work/screen.xwd" || fail "xwd could not take a screenshot"
-size=$(stat -c %s "$work/screen.xwd")
-[ "$size" -gt $((1024 * 768 * 3)) ] || fail "screenshot is empty ($size bytes)"
-
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1
-xdotool key --clearmodifiers Escape
+
+if [ "$mode" = seek ]; then
+    # One block per key press, so 40 presses reach the end of the timeline.
+    xdotool key --clearmodifiers --delay 20 $(printf 'Next %.0s' $(seq 40))
+else
+    xwd -root -silent >"$work/screen.xwd" || fail "xwd could not take a screenshot"
+    size=$(stat -c %s "$work/screen.xwd")
+    [ "$size" -gt $((1024 * 768 * 3)) ] || fail "screenshot is empty ($size bytes)"
+    xdotool key --clearmodifiers Escape
+fi
 for _ in $(seq 100); do
     kill -0 "$demo_pid" 2>/dev/null || break
     sleep 0.1
 done
 if kill -0 "$demo_pid" 2>/dev/null; then
-    fail "the demo did not end within 10 s of Esc"
+    fail "the demo did not end within 10 s of the last key"
 fi
 wait "$demo_pid"
 code=$?
 demo_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code after Esc, expected 0"
-echo "ok: ran, screenshot $size bytes, Esc ended it with exit code 0"
+[ "$code" -eq 0 ] || fail "exit code $code at the end, expected 0"
+if [ "$mode" = seek ]; then
+    echo "ok: seeking past block 38 ended the demo with exit code 0"
+else
+    echo "ok: ran, screenshot $size bytes, Esc ended it with exit code 0"
+fi
