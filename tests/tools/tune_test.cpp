@@ -69,11 +69,11 @@ TEST(SynthBlocks, OscillatorsStayInRangeAtTheirPitch)
             rising += previous < 0.0f && x >= 0.0f;
             previous = x;
         }
-        // One upward zero crossing per cycle; the pulse's mean is its duty offset (0.3 - 0.7).
+        // One upward zero crossing per cycle, and no DC, whatever the pulse's width.
         EXPECT_NEAR(rising, 441, 2);
-        EXPECT_LE(peak, 1.2f);
+        EXPECT_LE(peak, 1.45f); // the 0.3 pulse swings from -0.6 to 1.4
         EXPECT_GE(peak, 0.9f);
-        EXPECT_NEAR(sum / kRate, c.name[0] == 'p' ? -0.4 : 0.0, 0.02);
+        EXPECT_NEAR(sum / kRate, 0.0, 0.01);
     }
 }
 
@@ -328,7 +328,7 @@ protected:
 };
 Decoded* TuneFile::decoded = nullptr;
 
-TEST_F(TuneFile, IsStereoAt44100HzLastingAllBlocksAndATailWithoutClipping)
+TEST_F(TuneFile, IsStereoAt44100HzLastingAllBlocksAndATailWithoutClippingOrDc)
 {
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->channels, 2);
@@ -337,6 +337,8 @@ TEST_F(TuneFile, IsStereoAt44100HzLastingAllBlocksAndATailWithoutClipping)
     EXPECT_GE(decoded->mono.size(), at(38) + size_t(2 * kRate));
     EXPECT_LT(decoded->peak, 1.0f);
     EXPECT_GT(decoded->peak, 0.5f);
+    const double mean = std::accumulate(decoded->mono.begin(), decoded->mono.end(), 0.0) / double(decoded->mono.size());
+    EXPECT_NEAR(mean, 0.0, 0.001);
 }
 
 TEST_F(TuneFile, KickCarriesTheBassBandOnTheBeat)

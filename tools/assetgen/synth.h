@@ -81,7 +81,9 @@ struct Phase {
         float shifted = phase - width;
         if (shifted < 0.0f)
             shifted += 1.0f;
-        return (phase < width ? 1.0f : -1.0f) + polyBlep(phase, step) - polyBlep(shifted, step);
+        // Less the naive pulse's mean (2 width - 1), so a narrow pulse adds no DC.
+        return (phase < width ? 2.0f - 2.0f * width : -2.0f * width) + polyBlep(phase, step) -
+               polyBlep(shifted, step);
     }
     float triangle() const { return 4.0f * std::fabs(phase - 0.5f) - 1.0f; }
     float sine() const { return sineTurns(phase); }
@@ -218,6 +220,17 @@ struct Limiter {
     float releaseCoef = 0.0f;
     void init(float ceilingLevel, float releaseSeconds);
     void process(float& l, float& r);
+};
+
+// One-pole high-pass at about 5 Hz: removes any DC the voices leave in the mix.
+struct DcBlocker {
+    float lastIn = 0.0f, lastOut = 0.0f;
+    float process(float x)
+    {
+        lastOut = x - lastIn + 0.9993f * lastOut;
+        lastIn = x;
+        return lastOut;
+    }
 };
 
 // A soft clip that is transparent below 0.9 and approaches but never reaches 1: the safety

@@ -115,6 +115,7 @@ struct Renderer {
     int mixedFrames = 0, mixedRead = 0;
     synth::Delay delay;
     synth::Reverb reverb;
+    synth::DcBlocker dcLeft, dcRight;
     synth::Limiter limiter;
 };
 

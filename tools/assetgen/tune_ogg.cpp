@@ -5,8 +5,12 @@
 #include "tools/assetgen/tune.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 #include <vorbis/vorbisenc.h>
 
@@ -14,7 +18,7 @@ namespace {
 
 constexpr int kSerial = 0x564b3133;
 constexpr float kQuality = 0.5f;
-constexpr int kFramesPerPass = 4096;
+constexpr int kFramesPerPass = tune::kSpan;
 
 bool writePage(std::FILE* file, const ogg_page& page)
 {
@@ -97,19 +101,58 @@ bool encode(std::FILE* file)
         if (!writePage(file, page))
             return false;
 
-    tune::Renderer renderer;
-    tune::renderStart(renderer, 0.0, tune::kBlocks);
-    std::vector<float> left(kFramesPerPass), right(kFramesPerPass);
+    // The tune renders on a thread of its own, a few passes ahead of the encoder, so the two
+    // halves of the work overlap. The samples are the same whatever the timing.
+    struct Pass {
+        std::vector<float> left, right;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Pass> ready;
+    bool finished = false, abandoned = false;
+    std::jthread producer([&] {
+        tune::Renderer renderer;
+        tune::renderStart(renderer, 0.0, tune::kBlocks);
+        for (;;) {
+            Pass pass{std::vector<float>(kFramesPerPass), std::vector<float>(kFramesPerPass)};
+            const int frames = tune::renderTune(renderer, pass.left.data(), pass.right.data(), kFramesPerPass);
+            pass.left.resize(size_t(frames));
+            pass.right.resize(size_t(frames));
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ready.size() < 8 || abandoned; });
+            if (abandoned)
+                return;
+            if (frames == 0) {
+                finished = true;
+                changed.notify_all();
+                return;
+            }
+            ready.push_back(std::move(pass));
+            changed.notify_all();
+        }
+    });
     for (;;) {
-        const int frames = tune::renderTune(renderer, left.data(), right.data(), kFramesPerPass);
-        if (frames == 0)
-            break;
+        Pass pass;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return !ready.empty() || finished; });
+            if (ready.empty())
+                break;
+            pass = std::move(ready.front());
+            ready.pop_front();
+            changed.notify_all();
+        }
+        const int frames = int(pass.left.size());
         float** buffer = vorbis_analysis_buffer(&e.dsp, frames);
-        std::memcpy(buffer[0], left.data(), sizeof(float) * size_t(frames));
-        std::memcpy(buffer[1], right.data(), sizeof(float) * size_t(frames));
+        std::memcpy(buffer[0], pass.left.data(), sizeof(float) * size_t(frames));
+        std::memcpy(buffer[1], pass.right.data(), sizeof(float) * size_t(frames));
         vorbis_analysis_wrote(&e.dsp, frames);
-        if (!drain(e, file, false))
+        if (!drain(e, file, false)) {
+            std::lock_guard lock(mutex);
+            abandoned = true;
+            changed.notify_all();
             return false;
+        }
     }
     vorbis_analysis_wrote(&e.dsp, 0); // end of stream
     return drain(e, file, true);

@@ -171,6 +171,8 @@ void mixSpan(Renderer& r, int64_t frame, int n)
         const float gain = gainFrom + (gainTo - gainFrom) * (float(i) / float(n));
         float l = (bus[DrumL][i] + bus[MusicL][i] * duck + echoL[i] * kDelayReturn + roomL[i] * kReverbReturn) * gain;
         float rr = (bus[DrumR][i] + bus[MusicR][i] * duck + echoR[i] * kDelayReturn + roomR[i] * kReverbReturn) * gain;
+        l = r.dcLeft.process(l);
+        rr = r.dcRight.process(rr);
         r.limiter.process(l, rr);
         r.mixedL[i] = l;
         r.mixedR[i] = rr;
@@ -233,6 +235,7 @@ void renderStart(Renderer& r, double fromBlock, double untilBlock)
     r.reverb.init(0.82f, 0.5f);
     // The ceiling leaves 2 dB for the encoder, whose output overshoots sharp peaks a little.
     r.limiter.init(0.8f, 0.12f);
+    r.dcLeft = r.dcRight = DcBlocker{};
 }
 
 int renderTune(Renderer& r, float* left, float* right, int frames)
