@@ -341,20 +341,39 @@ TEST_F(TuneFile, IsStereoAt44100HzLastingAllBlocksAndATailWithoutClippingOrDc)
     EXPECT_NEAR(mean, 0.0, 0.001);
 }
 
-TEST_F(TuneFile, KickCarriesTheBassBandOnTheBeat)
+TEST_F(TuneFile, KickCarriesTheBassBandOnTheBeatExceptInTheBreakdown)
 {
     ASSERT_NE(decoded, nullptr);
-    // 50 ms after each beat of the drive against the off-beat eighth, where the bass plays.
-    double onBeat = 0.0, offBeat = 0.0;
-    const double sampleDelay = 0.05 / tune::kBlockSeconds;
-    for (int beat = 21 * 16; beat < 28 * 16; ++beat) {
-        const double block = beat / 16.0;
-        onBeat += bandsAt(decoded->mono, int64_t(at(block + sampleDelay)))[0];
-        offBeat += bandsAt(decoded->mono, int64_t(at(block + 0.5 / 16.0 + sampleDelay)))[0];
+    // Band 0 50 ms after each beat against 50 ms after the off-beat eighth, where the bass
+    // plays: the kick makes the difference.
+    struct Case {
+        const char* name;
+        int fromBlock, toBlock;
+        double minRatio, maxRatio;
+    };
+    const Case cases[] = {
+        {"build", 8, 15, 1.5, 100.0},
+        {"breakdown", 17, 19, 0.0, 1.15},
+        {"drive", 21, 27, 1.5, 100.0},
+        {"finale", 28, 34, 1.5, 100.0},
+    };
+    const double delay = 0.05 / tune::kBlockSeconds;
+    for (const Case& c : cases) {
+        double onBeat = 0.0, offBeat = 0.0;
+        for (int beat = c.fromBlock * 16; beat < c.toBlock * 16; ++beat) {
+            const double block = beat / 16.0;
+            onBeat += bandsAt(decoded->mono, int64_t(at(block + delay)))[0];
+            offBeat += bandsAt(decoded->mono, int64_t(at(block + 0.5 / 16.0 + delay)))[0];
+        }
+        const double beats = (c.toBlock - c.fromBlock) * 16.0;
+        SCOPED_TRACE(testing::Message() << c.name << ": band 0 on the beat " << onBeat / beats << ", off "
+                                        << offBeat / beats);
+        EXPECT_GT(onBeat, c.minRatio * offBeat);
+        EXPECT_LT(onBeat, c.maxRatio * offBeat);
+        if (c.minRatio > 1.0) { // enough to swing the glow: clamp(0.5 x band 0) to half or more
+            EXPECT_GT(onBeat / beats, 1.0);
+        }
     }
-    SCOPED_TRACE(testing::Message() << "band 0 on the beat " << onBeat / (7 * 16) << ", off " << offBeat / (7 * 16));
-    EXPECT_GT(onBeat, 1.5 * offBeat);
-    EXPECT_GT(onBeat / (7 * 16), 1.2); // enough to swing the glow: clamp(0.5 x band 0) past 0.6
 }
 
 TEST_F(TuneFile, LoudnessAndBandsFollowTheSections)
@@ -372,13 +391,10 @@ TEST_F(TuneFile, LoudnessAndBandsFollowTheSections)
     EXPECT_LT(lastBeat, 0.01 * drive); // the fade ends near silence (-40 dB)
     EXPECT_LT(tail, 0.001);
 
-    // No kick in the breakdown: the bass band drops; hats and snares fill the mids of the drive.
-    const double bassDrive = meanBand(0, 21, 23), bassBreakdown = meanBand(0, 17, 19);
+    // Hats and snares fill the mids of the drive.
     const double midsDrive = meanBand(1, 21, 23) + meanBand(2, 21, 23);
     const double midsOpening = meanBand(1, 0, 2) + meanBand(2, 0, 2);
-    SCOPED_TRACE(testing::Message() << "band 0 drive " << bassDrive << " breakdown " << bassBreakdown
-                                    << "; bands 1+2 drive " << midsDrive << " opening " << midsOpening);
-    EXPECT_LT(bassBreakdown, 0.6 * bassDrive);
+    SCOPED_TRACE(testing::Message() << "bands 1+2 drive " << midsDrive << " opening " << midsOpening);
     EXPECT_GT(midsDrive, 3.0 * midsOpening);
 }
 

@@ -20,6 +20,9 @@ constexpr int kChunk = 256;
 
 enum Bus { DrumL, DrumR, MusicL, MusicR, DelayL, DelayR, ReverbL, ReverbR, Duck, BusCount };
 
+// The sum of the buses at full arrangement gain peaks near 0.9, so the limiter only
+// shaves the loudest hits.
+constexpr float kMixLevel = 0.7f;
 constexpr float kDelayReturn = 0.55f;
 constexpr float kReverbReturn = 0.9f;
 // Part of the echoes that also goes into the reverb, so repeats sit in the same room.
@@ -105,8 +108,10 @@ int64_t totalFrames()
 
 float masterGain(double block)
 {
-    if (block < 8.0) // the opening swells from a hush to full over eight blocks
-        return 0.3f + 0.7f * smoothStep(block / 8.0);
+    if (block < 8.0) // the opening swells from a hush over eight blocks
+        return 0.35f + 0.4f * smoothStep(block / 8.0);
+    if (block < 16.0) // the build keeps some room below the drive and climbs towards it
+        return 0.78f + 0.2f * float((block - 8.0) / 8.0);
     if (block < 36.5)
         return 1.0f;
     if (block < 38.0) { // the closing fade, down to silence at block 38
@@ -163,8 +168,8 @@ void mixSpan(Renderer& r, int64_t frame, int n)
     r.reverb.process(bus[ReverbL], bus[ReverbR], roomL, roomR, n);
 
     const double framesPerBlock = kBlockSeconds * kRate;
-    const float gainFrom = masterGain(double(frame) / framesPerBlock);
-    const float gainTo = masterGain(double(frame + n) / framesPerBlock);
+    const float gainFrom = kMixLevel * masterGain(double(frame) / framesPerBlock);
+    const float gainTo = kMixLevel * masterGain(double(frame + n) / framesPerBlock);
     for (int i = 0; i < n; ++i) {
         const float duck = 1.0f - std::min(bus[Duck][i], 0.9f);
         // A span is 0.37 s: the gain's curves are smooth enough to follow linearly within it.

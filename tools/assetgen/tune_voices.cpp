@@ -102,11 +102,21 @@ void renderClap(Voice& v, float* __restrict l, float* __restrict r, int n)
 
 void renderNoiseHit(Voice& v, float* __restrict l, float* __restrict r, int n)
 {
-    // Hats and crashes: high-passed noise, a separate generator per side for width.
+    // Hats and crashes: high-passed noise, a separate generator per side for width. Hats
+    // add a cluster of six detuned squares whose upper partials give the metallic shimmer.
+    const bool metallic = v.note.instrument != Instrument::Crash;
     for (int i = 0; i < n; ++i, ++v.age) {
         const float env = v.decay.next() * v.note.velocity;
-        v.filterL.process(v.noiseL.next());
-        v.filterR.process(v.noiseR.next());
+        float metal = 0.0f;
+        if (metallic) {
+            for (int k = 0; k < 6; ++k) {
+                metal += v.osc[k].pulse(0.5f);
+                v.osc[k].advance();
+            }
+            metal *= 0.35f;
+        }
+        v.filterL.process(v.noiseL.next() + metal);
+        v.filterR.process(v.noiseR.next() + metal);
         l[i] += v.filterL.high * env * v.gainL;
         r[i] += v.filterR.high * env * v.gainR;
     }
@@ -289,15 +299,17 @@ void voiceStart(Voice& v, const Note& note)
     case Instrument::Clap:
         break;
     case Instrument::HatClosed:
-        v.decay.start(0.03f);
-        v.filterL.set(3800.0f + 3000.0f * note.tone, 0.2f);
+    case Instrument::HatOpen: {
+        // Six squares at the inharmonic ratios of the classic analogue hat circuit.
+        static constexpr float metal[6] = {205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
+        for (int k = 0; k < 6; ++k)
+            v.osc[k].setHz(metal[k] * 1.7f);
+        const bool open = note.instrument == Instrument::HatOpen;
+        v.decay.start(open ? 0.17f : 0.03f);
+        v.filterL.set((open ? 3600.0f : 3800.0f) + 3000.0f * note.tone, open ? 0.25f : 0.2f);
         v.filterR = v.filterL;
         break;
-    case Instrument::HatOpen:
-        v.decay.start(0.17f);
-        v.filterL.set(3600.0f + 3000.0f * note.tone, 0.25f);
-        v.filterR = v.filterL;
-        break;
+    }
     case Instrument::Crash:
         v.decay.start(0.9f);
         v.filterL.set(2400.0f + 2000.0f * note.tone, 0.1f);
@@ -425,20 +437,20 @@ const Route& routeOf(Instrument instrument)
 {
     // drums, gain, delay send, reverb send
     static constexpr Route routes[int(Instrument::Count)] = {
-        {true, 0.80f, 0.00f, 0.02f},  // Kick
-        {true, 0.42f, 0.00f, 0.20f},  // Snare
-        {true, 0.38f, 0.05f, 0.25f},  // Clap
-        {true, 0.16f, 0.00f, 0.04f},  // HatClosed
-        {true, 0.10f, 0.00f, 0.08f},  // HatOpen
+        {true, 0.70f, 0.00f, 0.02f},  // Kick
+        {true, 0.60f, 0.00f, 0.20f},  // Snare
+        {true, 0.50f, 0.05f, 0.25f},  // Clap
+        {true, 0.22f, 0.00f, 0.04f},  // HatClosed
+        {true, 0.14f, 0.00f, 0.08f},  // HatOpen
         {true, 0.12f, 0.00f, 0.30f},  // Crash
         {true, 0.55f, 0.00f, 0.25f},  // Boom
         {true, 0.20f, 0.10f, 0.40f},  // Riser
         {false, 0.30f, 0.00f, 0.00f}, // Bass
         {false, 0.30f, 0.00f, 0.05f}, // SubBass
         {false, 0.10f, 0.05f, 0.35f}, // Pad
-        {false, 0.15f, 0.20f, 0.20f}, // Stab
-        {false, 0.13f, 0.28f, 0.25f}, // Lead
-        {false, 0.08f, 0.35f, 0.25f}, // Arp
+        {false, 0.20f, 0.20f, 0.20f}, // Stab
+        {false, 0.18f, 0.28f, 0.25f}, // Lead
+        {false, 0.11f, 0.35f, 0.25f}, // Arp
         {false, 0.10f, 0.30f, 0.45f}, // Bell
     };
     return routes[int(instrument)];
