@@ -16,3 +16,9 @@ target_link_libraries(tune_tests PRIVATE GTest::gtest_main PkgConfig::VORBISENC 
     PkgConfig::TUNE_TEST_VORBIS PkgConfig::KISSFFT Threads::Threads)
 add_test(NAME tune_tests COMMAND tune_tests WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 set_tests_properties(tune_tests PROPERTIES TIMEOUT 600)
+
+# Its speed, as a benchmark (built, not run by ctest).
+add_executable(tune_benchmark ${CMAKE_CURRENT_LIST_DIR}/tune_benchmark.cpp ${TUNE_TEST_SYNTH_SOURCES})
+target_include_directories(tune_benchmark PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(tune_benchmark PRIVATE benchmark::benchmark benchmark::benchmark_main PkgConfig::VORBISENC
+    PkgConfig::TUNE_TEST_VORBIS Threads::Threads)

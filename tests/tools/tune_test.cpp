@@ -17,7 +17,8 @@
 #include <vector>
 #include <vorbis/vorbisfile.h>
 
-namespace {
+namespace
+{
 
 using namespace synth;
 
@@ -103,11 +104,11 @@ TEST(SynthBlocks, LowPassKeepsTheLowsCutsTheHighsAndPeaksWithResonance)
         double low, high;
     };
     const Case cases[] = {
-        {100.0f, 2000.0f, 0.0f, 0.97, 1.03},   // far below: untouched
-        {8000.0f, 1000.0f, 0.0f, 0.0, 0.03},   // three octaves above: 12 dB per octave
-        {1000.0f, 1000.0f, 0.0f, 0.45, 0.55},  // at the cutoff, without resonance: -6 dB
-        {1000.0f, 1000.0f, 0.9f, 4.0, 12.0},   // at the cutoff, resonant: a clear peak
-        {15000.0f, 30000.0f, 0.0f, 0.8, 1.2},  // a cutoff past Nyquist is clamped, still stable
+        {100.0f, 2000.0f, 0.0f, 0.97, 1.03},  // far below: untouched
+        {8000.0f, 1000.0f, 0.0f, 0.0, 0.03},  // three octaves above: 12 dB per octave
+        {1000.0f, 1000.0f, 0.0f, 0.45, 0.55}, // at the cutoff, without resonance: -6 dB
+        {1000.0f, 1000.0f, 0.9f, 4.0, 12.0},  // at the cutoff, resonant: a clear peak
+        {15000.0f, 30000.0f, 0.0f, 0.8, 1.2}, // a cutoff past Nyquist is clamped, still stable
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tone << " Hz through " << c.cutoff << " Hz, q " << c.resonance);
@@ -192,7 +193,7 @@ TEST(SynthBlocks, DelayEchoesPingPongAndReverbTailDies)
     reverb.process(impulse.data(), silence.data(), l.data(), r.data(), n);
     const double early = rmsOf(l, 0, kRate / 2), late = rmsOf(l, 5 * kRate / 2, n);
     EXPECT_GT(early, 1e-4);
-    EXPECT_LT(late, early * 0.05);           // a tail that dies away
+    EXPECT_LT(late, early * 0.05);             // a tail that dies away
     EXPECT_NE(rmsOf(r, 0, n), rmsOf(l, 0, n)); // the two sides differ: a wide room
 }
 
@@ -280,8 +281,9 @@ std::array<float, 4> bandsAt(const std::vector<float>& mono, int64_t frame)
     return bands;
 }
 
-class TuneFile : public testing::Test {
-protected:
+class TuneFile : public testing::Test
+{
+  protected:
     static Decoded* decoded;
 
     static void SetUpTestSuite()

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <array>
 
-namespace synth {
+namespace synth
+{
 
 const std::array<float, kSineSize + 1> sineTable = [] {
     std::array<float, kSineSize + 1> t{};
@@ -14,7 +15,8 @@ const std::array<float, kSineSize + 1> sineTable = [] {
     return t;
 }();
 
-namespace {
+namespace
+{
 
 float coefFor(float seconds)
 {
@@ -98,7 +100,8 @@ void Reverb::init(float roomSize, float damping)
     damp = std::clamp(damping, 0.0f, 1.0f) * 0.4f;
 }
 
-namespace {
+namespace
+{
 
 void combBlock(Reverb::Line& line, const float* in, float* sum, int n, float feedback, float damp)
 {

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace synth {
+namespace synth
+{
 
 constexpr int kRate = 44100;
 constexpr float kTwoPi = 6.283185307179586f;
@@ -82,8 +83,7 @@ struct Phase {
         if (shifted < 0.0f)
             shifted += 1.0f;
         // Less the naive pulse's mean (2 width - 1), so a narrow pulse adds no DC.
-        return (phase < width ? 2.0f - 2.0f * width : -2.0f * width) + polyBlep(phase, step) -
-               polyBlep(shifted, step);
+        return (phase < width ? 2.0f - 2.0f * width : -2.0f * width) + polyBlep(phase, step) - polyBlep(shifted, step);
     }
     float triangle() const { return 4.0f * std::fabs(phase - 0.5f) - 1.0f; }
     float sine() const { return sineTurns(phase); }

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace tune {
+namespace tune
+{
 
 constexpr double kBpm = 130.0;
 constexpr int kBeatsPerBlock = 16;

@@ -14,7 +14,8 @@
 #include <vector>
 #include <vorbis/vorbisenc.h>
 
-namespace {
+namespace
+{
 
 constexpr int kSerial = 0x564b3133;
 constexpr float kQuality = 0.5f;

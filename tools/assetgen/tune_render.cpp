@@ -9,11 +9,13 @@
 #include <functional>
 #include <thread>
 
-namespace tune {
+namespace tune
+{
 
 using namespace synth;
 
-namespace {
+namespace
+{
 
 // Voices render in chunks this long: short enough for their scratch to stay in cache.
 constexpr int kChunk = 256;
@@ -121,7 +123,8 @@ float masterGain(double block)
     return 0.0f;
 }
 
-namespace {
+namespace
+{
 
 // Renders the tracks' next span into their buffer number buffer, one thread per track.
 // Returns the number of frames, 0 at the end of the range.

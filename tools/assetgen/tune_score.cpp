@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
-namespace tune {
+namespace tune
+{
 
-namespace {
+namespace
+{
 
 struct Chord {
     int bass;
@@ -25,9 +27,9 @@ struct Phrase {
 };
 
 // The lead's question and answer, one block each.
-constexpr Phrase kMotifA[] = {{0, 1.5, 76},  {1.5, 0.5, 72}, {2, 1, 74},    {3, 1, 76},   {4, 1.5, 77},
-                              {5.5, 0.5, 76}, {6, 1, 72},    {7, 1, 69},    {8, 1.5, 79}, {9.5, 0.5, 76},
-                              {10, 1, 72},   {11, 1, 76},    {12, 2, 74},   {14, 1, 71},  {15, 1, 74}};
+constexpr Phrase kMotifA[] = {{0, 1.5, 76},   {1.5, 0.5, 72}, {2, 1, 74},  {3, 1, 76},   {4, 1.5, 77},
+                              {5.5, 0.5, 76}, {6, 1, 72},     {7, 1, 69},  {8, 1.5, 79}, {9.5, 0.5, 76},
+                              {10, 1, 72},    {11, 1, 76},    {12, 2, 74}, {14, 1, 71},  {15, 1, 74}};
 constexpr Phrase kMotifB[] = {{0, 1, 81},  {1, 0.5, 79}, {1.5, 1.5, 76}, {3, 1, 72},  {4, 1, 69},
                               {5, 1, 72},  {6, 1.5, 77}, {7.5, 0.5, 76}, {8, 1, 76},  {9, 1, 74},
                               {10, 1, 72}, {11, 1, 67},  {12, 1, 71},    {13, 1, 74}, {14, 2, 79}};
@@ -55,8 +57,8 @@ struct Score {
     }
 
     // The chord's three tones in one voice, with the root an octave down added on request.
-    void addChord(double beat, double lengthBeats, Instrument instrument, const Chord& chord, int key,
-                  float velocity, float tone, bool withLowRoot)
+    void addChord(double beat, double lengthBeats, Instrument instrument, const Chord& chord, int key, float velocity,
+                  float tone, bool withLowRoot)
     {
         const int lowest = withLowRoot ? chord.tones[0] - 12 : chord.tones[0];
         add(beat, lengthBeats, instrument, float(lowest + key), velocity, 0.0f, tone);
@@ -170,7 +172,8 @@ void addBass(Score& s, int b, double B, int bar, const Chord& chord, int key)
         return;
     }
     const bool rolling = (b >= 12 && b < 16) || (b >= 21 && b < 35);
-    const float tone = b < 16 ? 0.2f + 0.35f * ramp(b + bar * 0.25, 8, 16) : 0.3f + 0.12f * bar + (b >= 28 ? 0.1f : 0.0f);
+    const float tone =
+        b < 16 ? 0.2f + 0.35f * ramp(b + bar * 0.25, 8, 16) : 0.3f + 0.12f * bar + (b >= 28 ? 0.1f : 0.0f);
     for (int beat = 0; beat < 4; ++beat) {
         if ((b == 15 || b == 27) && bar == 3 && beat > 0)
             break; // out of the way of the snare roll

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tune {
+namespace tune
+{
 
 using namespace synth;
 
-namespace {
+namespace
+{
 
 constexpr int kControl = 16;
 
