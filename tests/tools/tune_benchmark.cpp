@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void BM_ComposeScore(benchmark::State& state)
 {
@@ -30,14 +32,14 @@ void BM_RenderBlock(benchmark::State& state)
         while (tune::renderTune(renderer, left.data(), right.data(), tune::kSpan) > 0)
             benchmark::ClobberMemory();
     }
-    state.counters["realtime_x"] = benchmark::Counter(tune::kBlockSeconds * double(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] =
+        benchmark::Counter(tune::kBlockSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderBlock)->Arg(0)->Arg(21)->Arg(28)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteWholeTune(benchmark::State& state)
 {
-    const std::string path = "/tmp/tune_benchmark_vika3.ogg";
+    const std::string path = "/tmp/tune_benchmark_" + std::to_string(getpid()) + ".ogg";
     for (auto _ : state)
         benchmark::DoNotOptimize(writeTune(path));
     std::remove(path.c_str());

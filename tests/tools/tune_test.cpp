@@ -14,6 +14,7 @@
 #include <kiss_fftr.h>
 #include <numeric>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include <vorbis/vorbisfile.h>
 
@@ -288,7 +289,8 @@ class TuneFile : public testing::Test
 
     static void SetUpTestSuite()
     {
-        const std::string path = testing::TempDir() + "tune_test_vika3.ogg";
+        // Named per process: two test runs at once must not write the same file.
+        const std::string path = testing::TempDir() + "tune_test_" + std::to_string(getpid()) + ".ogg";
         ASSERT_TRUE(writeTune(path));
         OggVorbis_File file;
         ASSERT_EQ(ov_fopen(path.c_str(), &file), 0);

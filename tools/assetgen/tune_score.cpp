@@ -162,7 +162,9 @@ void addBass(Score& s, int b, double B, int bar, const Chord& chord, int key)
 {
     const double at = B + bar * 4;
     const float root = float(chord.bass + key);
-    if ((b >= 4 && b < 8) || (b >= 16 && b < 19)) {
+    if (b < 4)
+        return; // the opening's first half has no bass at all
+    if (b < 8 || (b >= 16 && b < 19)) {
         s.add(at, 3.8, Instrument::SubBass, root - 12, b < 8 ? 0.5f + 0.1f * (b - 4) : 0.8f);
         return;
     }
