@@ -111,7 +111,7 @@ int64_t totalFrames()
 float masterGain(double block)
 {
     if (block < 8.0) // the opening swells from a hush over eight blocks
-        return 0.35f + 0.4f * smoothStep(block / 8.0);
+        return 0.4f + 0.35f * smoothStep(block / 8.0);
     if (block < 16.0) // the build keeps some room below the drive and climbs towards it
         return 0.78f + 0.2f * float((block - 8.0) / 8.0);
     if (block < 36.5)

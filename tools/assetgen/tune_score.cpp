@@ -204,7 +204,7 @@ void addMusic(Score& s, int b, double B, int key)
         // Pads: a chord every bar; the opening's filter opens along with the swell.
         float padTone = 0.55f, padVel = 0.8f;
         if (b < 8)
-            padTone = 0.15f + 0.45f * float(progress / 8.0), padVel = 0.7f + 0.3f * float(progress / 8.0);
+            padTone = 0.25f + 0.35f * float(progress / 8.0), padVel = 0.7f + 0.3f * float(progress / 8.0);
         else if (b < 16)
             padTone = 0.55f + 0.3f * ramp(progress, 8, 16), padVel = 0.85f;
         else if (breakdown)
@@ -259,6 +259,8 @@ void addAccents(Score& s, int b, double B, int key)
         s.add(B, 1, Instrument::Bell, float(kMain[0].tones[2] + 12 + key), 0.6f, 0.3f);
         s.add(B, 1, Instrument::Bell, float(kMain[0].tones[0] + 24 + key), 0.35f, -0.3f);
     }
+    if (b == 0) // a soft chime as the eye starts to open
+        s.add(B, 1, Instrument::Bell, float(kMain[0].tones[2] + 12 + key), 0.45f, 0.3f);
     if (b == 16 || b == 21 || b == 28 || b == 36)
         s.add(B, 1, Instrument::Boom, 0, 0.9f);
     if (b == 8 || b == 12 || b == 21 || b == 24 || b == 28 || b == 32 || b == 36)
