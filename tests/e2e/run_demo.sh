@@ -80,8 +80,15 @@ kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before Esc was pressed"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1
 
 if [ "$mode" = seek ]; then
-    # One block per key press, so 40 presses reach the end of the timeline.
-    xdotool key --clearmodifiers --delay 20 $(printf 'Next %.0s' $(seq 40))
+    # Each press seeks to the start of the next block. The seek lands on whole milliseconds,
+    # a fraction before the block starts, so a second press handled before the clock has
+    # moved on targets the same block again: press at a human pace, and keep pressing
+    # until the demo has ended (at most 80 presses for the 38 blocks).
+    for _ in $(seq 80); do
+        kill -0 "$demo_pid" 2>/dev/null || break
+        xdotool key --clearmodifiers Next
+        sleep 0.1
+    done
 else
     xwd -root -silent >"$work/screen.xwd" || fail "xwd could not take a screenshot"
     size=$(stat -c %s "$work/screen.xwd")
