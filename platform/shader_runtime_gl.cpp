@@ -653,26 +653,29 @@ void shaderBindProgram(ShaderProgram* program)
     refresh();
 }
 
-void shaderEnableProfile(ShaderProfile profile)
+namespace {
+
+void setProfileEnabled(ShaderProfile profile, bool enabled)
 {
     setError(ShaderError::None);
     if (!validProfile(profile)) {
         setError(ShaderError::InvalidProfile);
         return;
     }
-    binding.enabled[shaderProfileIsVertex(profile) ? 0 : 1] = true;
+    binding.enabled[shaderProfileIsVertex(profile) ? 0 : 1] = enabled;
     refresh();
+}
+
+} // namespace
+
+void shaderEnableProfile(ShaderProfile profile)
+{
+    setProfileEnabled(profile, true);
 }
 
 void shaderDisableProfile(ShaderProfile profile)
 {
-    setError(ShaderError::None);
-    if (!validProfile(profile)) {
-        setError(ShaderError::InvalidProfile);
-        return;
-    }
-    binding.enabled[shaderProfileIsVertex(profile) ? 0 : 1] = false;
-    refresh();
+    setProfileEnabled(profile, false);
 }
 
 ShaderError shaderGetError()

@@ -4,5 +4,5 @@ target_sources(platform_common PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sound_vorbis.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound_silent.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/spectrum_kissfft.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fft_kissfft.cpp
 )

@@ -17,6 +17,16 @@ struct GLFixtureConfig {
     int alphaBits = 8;
 };
 
+// A screen of the given size and aspect scale, everything else as default.
+inline GLFixtureConfig screenConfig(int width, int height, float aspectScale)
+{
+    GLFixtureConfig c;
+    c.width = width;
+    c.height = height;
+    c.aspectScale = aspectScale;
+    return c;
+}
+
 // Opens the context and sets screenWidth/Height, aspectRatio/Scale, texSpaceWidth/Height,
 // depthBits and the entry points; demoStarted is set to 1 so the loading bar stays quiet.
 // Returns null (and fails the test) when no context can be had.

@@ -24,8 +24,12 @@ bool validSize(int width, int height)
     return false;
 }
 
-uint8_t* allocatePixels(int width, int height)
+// An RGBA buffer for a procedural texture; null (after the fatal message) when the size
+// is out of range or the memory cannot be had.
+uint8_t* newImage(int width, int height)
 {
+    if (!validSize(width, height))
+        return nullptr;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     auto* pixels = static_cast<uint8_t*>(std::malloc(bytes));
     if (!pixels)
@@ -76,9 +80,7 @@ int nextPowerOfTwo(int n)
 
 Texture* createNoiseTexture(int width, int height, RenderFlags flags)
 {
-    if (!validSize(width, height))
-        return placeholder();
-    uint8_t* pixels = allocatePixels(width, height);
+    uint8_t* pixels = newImage(width, height);
     if (!pixels)
         return placeholder();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -98,9 +100,7 @@ Texture* createNoiseTexture(int width, int height, RenderFlags flags)
 Texture* createSolidTexture(int width, int height, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
                             RenderFlags flags)
 {
-    if (!validSize(width, height))
-        return placeholder();
-    uint8_t* pixels = allocatePixels(width, height);
+    uint8_t* pixels = newImage(width, height);
     if (!pixels)
         return placeholder();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -115,9 +115,7 @@ Texture* createSolidTexture(int width, int height, uint8_t red, uint8_t green, u
 
 Texture* createEmptyTexture(int width, int height, RenderFlags flags)
 {
-    if (!validSize(width, height))
-        return placeholder();
-    uint8_t* pixels = allocatePixels(width, height);
+    uint8_t* pixels = newImage(width, height);
     if (!pixels)
         return placeholder();
     std::memset(pixels, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);

@@ -24,14 +24,7 @@ using Vec = std::array<float, 3>;
 class Boxes : public GLTest
 {
   protected:
-    GLFixtureConfig config() const override
-    {
-        GLFixtureConfig c;
-        c.width = 64;
-        c.height = 64;
-        c.aspectScale = 1.0f;
-        return c;
-    }
+    GLFixtureConfig config() const override { return screenConfig(64, 64, 1.0f); }
 
     // Window coordinates equal to object coordinates scaled into the 64 x 64 viewport:
     // x, y in -8..8 map across it, z in 8..-8 onto depth 0..1: the viewer looks down -z.

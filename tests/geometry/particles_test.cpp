@@ -34,14 +34,7 @@ void recordBatch(const int32_t* order, int32_t n)
 class ParticleTest : public GLTest
 {
   protected:
-    GLFixtureConfig config() const override
-    {
-        GLFixtureConfig c;
-        c.width = 256;
-        c.height = 256;
-        c.aspectScale = 1.0f;
-        return c;
-    }
+    GLFixtureConfig config() const override { return screenConfig(256, 256, 1.0f); }
 
     void SetUp() override
     {

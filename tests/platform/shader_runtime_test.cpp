@@ -19,14 +19,7 @@ using Rgba = std::array<float, 4>;
 class ShaderRuntimeTest : public GLTest
 {
   protected:
-    GLFixtureConfig config() const override
-    {
-        GLFixtureConfig c;
-        c.width = 32;
-        c.height = 32;
-        c.aspectScale = 1.0f;
-        return c;
-    }
+    GLFixtureConfig config() const override { return screenConfig(32, 32, 1.0f); }
     void SetUp() override
     {
         GLTest::SetUp();

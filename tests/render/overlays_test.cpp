@@ -23,14 +23,7 @@ constexpr uint32_t RED = 0xFF0000FF, GREEN = 0x00FF00FF, BLUE = 0x0000FFFF, WHIT
 class Overlay : public GLTest
 {
   protected:
-    GLFixtureConfig config() const override
-    {
-        GLFixtureConfig c;
-        c.width = 256;
-        c.height = 256;
-        c.aspectScale = 0.75f;
-        return c;
-    }
+    GLFixtureConfig config() const override { return screenConfig(256, 256, 0.75f); }
 
     void SetUp() override
     {
@@ -212,14 +205,7 @@ TEST_F(Overlay, BuildGlowFillsEveryLevel)
 class GlowShift : public Overlay
 {
   protected:
-    GLFixtureConfig config() const override
-    {
-        GLFixtureConfig c;
-        c.width = 256;
-        c.height = 256;
-        c.aspectScale = 1.0f;
-        return c;
-    }
+    GLFixtureConfig config() const override { return screenConfig(256, 256, 1.0f); }
 };
 
 // One tap at angle 0 samples (0, radius / height) above each texel, unblended: each level

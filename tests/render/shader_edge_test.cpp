@@ -90,14 +90,7 @@ double edgeValue(const Source& src, int x, int y, float scaleS, float scaleT, fl
 class EdgePassTest : public GLTest
 {
   protected:
-    GLFixtureConfig config() const override
-    {
-        GLFixtureConfig c;
-        c.width = kWidth;
-        c.height = kHeight;
-        c.aspectScale = 1.0f;
-        return c;
-    }
+    GLFixtureConfig config() const override { return screenConfig(kWidth, kHeight, 1.0f); }
     void SetUp() override
     {
         GLTest::SetUp();

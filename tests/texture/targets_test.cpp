@@ -158,14 +158,7 @@ TEST_F(TargetsFourThree, EveryCreationButTheChainAdvancesTheLoadingBar)
 class TargetsSixteenNine : public GLTest
 {
   protected:
-    GLFixtureConfig config() const override
-    {
-        GLFixtureConfig c;
-        c.width = 1280;
-        c.height = 720;
-        c.aspectScale = 1.0f;
-        return c;
-    }
+    GLFixtureConfig config() const override { return screenConfig(1280, 720, 1.0f); }
 };
 
 TEST_F(TargetsSixteenNine, ScreenTextureAndChainFor1280By720)
