@@ -1,6 +1,7 @@
 // Headless GL through EGL: Mesa's surfaceless platform, a pbuffer the size of the screen,
 // a desktop GL compatibility context. Serves the tests and the capture tool.
 #include "platform/context.h"
+#include "platform/egl_display.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -14,18 +15,6 @@ struct HeadlessContext {
 };
 
 namespace {
-
-EGLDisplay openDisplay()
-{
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    EGLDisplay display = EGL_NO_DISPLAY;
-    if (getPlatformDisplay)
-        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY)
-        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    return display;
-}
 
 const char* fail(HeadlessContext* c, const char* message)
 {
@@ -41,7 +30,7 @@ HeadlessContext* headlessContextCreate(const HeadlessContextDesc& desc, const ch
     const char*& err = error ? *error : dummy;
     auto* c = new HeadlessContext;
 
-    c->display = openDisplay();
+    c->display = eglSurfacelessDisplay();
     if (c->display == EGL_NO_DISPLAY) {
         err = fail(c, "no EGL display (is libgl1-mesa-dri installed?)");
         return nullptr;
@@ -124,4 +113,16 @@ void headlessContextSwap(HeadlessContext* c)
 void* contextGetProcAddress(const char* name)
 {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+EGLDisplay eglSurfacelessDisplay()
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (getPlatformDisplay)
+        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    return display;
 }

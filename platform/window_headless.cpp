@@ -1,6 +1,7 @@
 // Windows as EGL pbuffers on Mesa's surfaceless platform: no system events, only the
 // messages the program posts, and a swap that is eglSwapBuffers. Lets tests and the
 // capture tool run the shell without a display.
+#include "platform/egl_display.h"
 #include "platform/window.h"
 #include "platform/window_headless.h"
 #include "platform/window_queue.h"
@@ -33,13 +34,7 @@ bool openDisplay()
 {
     if (display != EGL_NO_DISPLAY)
         return true;
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    EGLDisplay d = EGL_NO_DISPLAY;
-    if (getPlatformDisplay)
-        d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (d == EGL_NO_DISPLAY)
-        d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    const EGLDisplay d = eglSurfacelessDisplay();
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
         return false;
     display = d;
