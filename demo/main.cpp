@@ -1,5 +1,7 @@
 // The program's entry: engine start-up, the demo's assets, a black pause, the music, the
 // frame loop, and the shutdown in the order that keeps the audio thread off a dead window.
+#include "demo/assets.h"
+#include "demo/director.h"
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
 #include "engine/shell/globals.h"
@@ -10,9 +12,6 @@
 #include <chrono>
 #include <thread>
 
-// The demo's content (demo/seams.cpp until the scenes land).
-void loadAssets();
-void Director();
 
 namespace {
 

@@ -1,3 +1,4 @@
 target_sources(plix PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/stats_counter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/stats.cpp
 )

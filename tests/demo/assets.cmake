@@ -1,0 +1,1 @@
+demo_test(assets_test ${CMAKE_CURRENT_LIST_DIR}/assets_test.cpp)
