@@ -4,7 +4,3 @@
 void irisScene(float, float, int, const int*, int, Texture*)
 {
 }
-
-void drawEyelidMask(float, float)
-{
-}
