@@ -181,6 +181,17 @@ void drawCells(const Layout& layout, bool blackPupil)
 
 } // namespace
 
+const float* irisLayout(int variant, float t, float b0, float b2)
+{
+    Layout& layout = variant != 0 ? variantB : variantA;
+    fillOnFirstUse(layout);
+    if (variant != 0)
+        layoutB(layout, t, b0, b2);
+    else
+        layoutA(layout, t, b0, b2);
+    return layout.points;
+}
+
 float irisZoom(float t)
 {
     if (t >= 4.0f)
@@ -202,12 +213,8 @@ float eyelidWidth(float t)
 
 void irisScene(float t, float, int, const int* options, int flags, Texture* target)
 {
-    const bool variantBChosen = options && options[0] != 0;
+    const int variant = options ? options[0] : 0;
     const bool edges = options && options[1] != 0;
-    Layout& layout = variantBChosen ? variantB : variantA;
-    fillOnFirstUse(layout);
-    const float b0 = bandEnergy[0];
-    const float b2 = bandEnergy[2];
 
     // Start of frame: 2D view of sceneTarget with the depth test back on, since the
     // orthographic depth range maps the cones' z straight to depth.
@@ -234,11 +241,8 @@ void irisScene(float t, float, int, const int* options, int flags, Texture* targ
     }
 
     // Cells.
-    if (variantBChosen)
-        layoutB(layout, t, b0, b2);
-    else
-        layoutA(layout, t, b0, b2);
-    drawCells(layout, !variantBChosen);
+    irisLayout(variant, t, bandEnergy[0], bandEnergy[2]);
+    drawCells(variant != 0 ? variantB : variantA, variant == 0);
 
     // Eyelid, in the unzoomed 2D view.
     if (t < kMaskEnd)
