@@ -21,7 +21,7 @@ namespace
 constexpr int kKeepCamera = 0x2; // the caller has set the camera
 
 constexpr float kOrbitOffset = 8.0f; // scene five's orbit time when this scene starts
-constexpr double kOutlineEnd = 3.85;
+constexpr float kOutlineEnd = 3.85f;
 constexpr float kThinStart = 3.5f; // the camera backs off and the sparkles thin out
 constexpr float kFog[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
