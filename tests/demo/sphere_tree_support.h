@@ -6,7 +6,7 @@
 #include "demo/assets.h"
 #include "engine/geometry/particles.h"
 #include "engine/music/music.h"
-#include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
