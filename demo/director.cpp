@@ -3,6 +3,7 @@
 
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/shell/globals.h"
 
 uint32_t directorSeed = 143613;
