@@ -10,6 +10,7 @@
 #include "engine/geometry/mesh.h"
 #include "engine/render/edge.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
