@@ -1,0 +1,1 @@
+target_sources(plix PRIVATE ${CMAKE_CURRENT_LIST_DIR} / init_headless.cpp)
