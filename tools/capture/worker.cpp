@@ -5,8 +5,9 @@
 
 #include "demo/assets.h"
 #include "demo/director.h"
-#include "engine/music/music.h"
+#include "demo/sphere_shell.h"
 #include "engine/geometry/mathx.h"
+#include "engine/music/music.h"
 #include "engine/render/frame.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -107,6 +108,18 @@ void readFrame(int width, int height, std::vector<uint8_t>& rgba, std::vector<ui
     }
 }
 
+// Tables filled later than their scene's first call. The particle renderer makes its spin
+// tables on the first batch it draws, which is the first frame with sparkles in the sphere
+// scene's shell (from local time 1, block 9), not a window's first frame.
+std::vector<int64_t> lateFirstUses(int fps)
+{
+    const int64_t from = firstFrameAt(8.0, fps), to = firstFrameAt(16.0, fps);
+    for (int64_t k = from; k < to; ++k)
+        if (shellSparkleCount(static_cast<float>(double(frameBlocks(k, fps)) - 8.0)) > 0)
+            return {k};
+    return {};
+}
+
 // directorSeed as it stands before frame k of any run: its start value advanced by the
 // Director's two draws per frame, drawn with randomFloat as the Director draws them.
 uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
@@ -170,6 +183,7 @@ int runWorker(const WorkerSetup& setup, int socket)
 
     std::vector<uint8_t> rgba(size_t(o.width) * o.height * 4), rgb(size_t(o.width) * o.height * 3);
     int64_t lastDrawn = -1;
+    const std::vector<int64_t> firstUses = lateFirstUses(o.fps);
     for (;;) {
         WorkerOrder order{};
         if (!readWhole(socket, &order, sizeof order))
@@ -177,7 +191,7 @@ int runWorker(const WorkerSetup& setup, int socket)
         if (order.first >= order.end)
             break;
 
-        for (int64_t k : catchUpFrames(lastDrawn, order.first, o.fps)) {
+        for (int64_t k : catchUpFrames(lastDrawn, order.first, o.fps, firstUses)) {
             const auto t = Clock::now();
             directorSeed = directorSeedBefore(startSeed, k);
             drawFrame(k, o.fps);
