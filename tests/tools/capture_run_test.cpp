@@ -5,10 +5,12 @@
 #include "tools/capture/grid.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,28 @@ uint32_t littleEndian(const std::string& b, size_t at)
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
+// RGB rows of a PNG, top row first; empty when it cannot be read.
+std::vector<std::vector<uint8_t>> pngRows(const fs::path& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<std::vector<uint8_t>> rows;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return rows;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return rows;
+    for (uint32_t y = 0; y < image.height; ++y)
+        rows.emplace_back(pixels.begin() + y * image.width * 3, pixels.begin() + (y + 1) * image.width * 3);
+    return rows;
+}
+
+bool allBlack(const std::vector<uint8_t>& row)
+{
+    return std::all_of(row.begin(), row.end(), [](uint8_t v) { return v == 0; });
+}
+
 class CaptureRun : public ::testing::Test
 {
   protected:
@@ -136,6 +160,21 @@ TEST_F(CaptureRun, ARangeGivesItsFramesAtItsSizeAndItsSound)
     EXPECT_EQ(frames, range.count() * 735);
     EXPECT_EQ(littleEndian(wav, 40), frames * 4);
     EXPECT_EQ(wav.size(), 44u + frames * 4);
+}
+
+TEST_F(CaptureRun, AFrameIsTheWholeWindowWithItsLetterbox)
+{
+    // At 4:3 the 16:9 picture fills the middle 180 of 240 rows; the bars stay black.
+    const RunResult r = capture("--start 4.5 --end 4.501 --size 320x240 --aspect 4:3 --quiet --out " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> names = framesIn(dir);
+    ASSERT_EQ(names.size(), 1u);
+    const auto rows = pngRows(dir / names[0]);
+    ASSERT_EQ(rows.size(), 240u);
+    for (int y : {0, 29, 210, 239})
+        EXPECT_TRUE(allBlack(rows[size_t(y)])) << "row " << y;
+    for (int y : {30, 120, 209})
+        EXPECT_FALSE(allBlack(rows[size_t(y)])) << "row " << y;
 }
 
 TEST_F(CaptureRun, SameBytesWhateverTheRunTheRangeOrTheJobs)
