@@ -38,6 +38,16 @@ enum class SoundError : int {
 
 inline constexpr int kSpectrumBins = 512;
 
+// The spectrum's scale: a sine of amplitude A (1 = full scale) centred on a bin reads
+// kSpectrumGain x A in that bin, and half that in each neighbour (the Hann window's spread).
+// The bins are not clamped. The value was chosen by measuring our tune with tools/tunemeter
+// (the band sums at 60 analyses a second, through the offline clock) so that every reader of
+// the band energies moves through the range its formula uses: band 0 well above 2 on the
+// driving kicks and near 1 between them (the glow, clamped at 2), up to about 10 on the
+// opening's kicks (the iris ring, which reads 1..11), band 1 crossing 0.25..1.25 in the build
+// (the sparkle shell) and band 2 reaching 2 only on the brightest hits (the grain).
+inline constexpr float kSpectrumGain = 4.0f;
+
 struct SoundStream;
 // data is nullptr when the stream reports its end; the return value is ignored.
 using SoundStreamCallback = int (*)(SoundStream* stream, void* data, int length, void* userData);
@@ -57,9 +67,9 @@ int soundStreamGetTime(SoundStream* stream);
 void soundStreamSetTime(SoundStream* stream, int ms);
 int soundStreamGetLengthMs(SoundStream* stream);
 
-// 512 magnitudes, 0..1, linear bins from 0 Hz to half the mixing rate, of the last 1024
-// frames heard on the channel (offline: ending at the stream's position). Computed on each
-// call; the block stays valid and is rewritten by the next call.
+// 512 magnitudes (scaled by kSpectrumGain, not clamped), linear bins from 0 Hz to half the mixing rate, of the last
+// 1024 frames heard on the channel (offline: ending at the stream's position). Computed on each call; the block stays
+// valid and is rewritten by the next call.
 const float* soundGetSpectrum();
 
 // Offline helpers for capture: the stream's length and its decoded frames, interleaved

@@ -30,7 +30,7 @@ void outputSilentClose();
 
 inline constexpr int kSpectrumSize = 2 * kSpectrumBins;
 // Hann-windowed magnitudes of 1024 mono frames, scaled so that a full-scale sine centred
-// on a bin reads 1.0 there, clamped to 0..1.
+// on a bin reads kSpectrumGain there.
 bool spectrumInit();
 void spectrumClose();
 void spectrumCompute(const float* mono, float* bins);

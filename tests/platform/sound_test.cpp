@@ -47,7 +47,7 @@ void waitFor(std::chrono::milliseconds time)
 
 } // namespace
 
-TEST(Spectrum, BinCentredSineReadsItsAmplitudeInItsBin)
+TEST(Spectrum, BinCentredSineReadsItsAmplitudeTimesTheGainInItsBin)
 {
     ASSERT_TRUE(spectrumInit());
     struct Case {
@@ -61,30 +61,41 @@ TEST(Spectrum, BinCentredSineReadsItsAmplitudeInItsBin)
         float bins[kSpectrumBins];
         spectrumCompute(mono.data(), bins);
         SCOPED_TRACE(c.bin);
-        EXPECT_NEAR(bins[c.bin], c.amplitude, 1e-3);
+        const float level = c.amplitude * kSpectrumGain;
+        EXPECT_NEAR(bins[c.bin], level, 1e-3 * kSpectrumGain);
         // The Hann window spreads a centred tone into exactly the two neighbours, at half.
-        EXPECT_NEAR(bins[c.bin - 1], c.amplitude / 2, 1e-3);
+        EXPECT_NEAR(bins[c.bin - 1], level / 2, 1e-3 * kSpectrumGain);
         if (c.bin + 1 < kSpectrumBins) {
-            EXPECT_NEAR(bins[c.bin + 1], c.amplitude / 2, 1e-3);
+            EXPECT_NEAR(bins[c.bin + 1], level / 2, 1e-3 * kSpectrumGain);
         }
         for (int k = 0; k < kSpectrumBins; ++k) {
             if (std::abs(k - c.bin) > 1) {
-                EXPECT_LT(bins[k], 1e-3) << "bin " << k;
+                EXPECT_LT(bins[k], 1e-3 * kSpectrumGain) << "bin " << k;
             }
         }
     }
     spectrumClose();
 }
 
-TEST(Spectrum, BinsAreClampedToOne)
+TEST(Spectrum, BinsAreNotClampedAndSumToTheBandLevels)
 {
     ASSERT_TRUE(spectrumInit());
-    // A full-scale DC level reads 2 in bin 0 before the clamp.
+    // A full-scale DC level has twice a sine's coefficient in bin 0, and the window puts half
+    // of that in bin 1: nothing caps them at the gain.
     std::vector<float> mono(kSpectrumSize, 1.0f);
     float bins[kSpectrumBins];
     spectrumCompute(mono.data(), bins);
-    EXPECT_EQ(bins[0], 1.0f);
-    EXPECT_NEAR(bins[1], 1.0f, 1e-3); // 0.5 of a full level, doubled by the scale
+    EXPECT_NEAR(bins[0], 2.0f * kSpectrumGain, 1e-3 * kSpectrumGain);
+    EXPECT_NEAR(bins[1], kSpectrumGain, 1e-3 * kSpectrumGain);
+    // A tone between two bins still sums, over the band, to about twice its scaled amplitude
+    // (the window's main lobe): the band sums the readers see have a known scale.
+    for (int i = 0; i < kSpectrumSize; ++i)
+        mono[size_t(i)] = 0.5f * float(std::sin(2.0 * M_PI * 40.5 * i / kSpectrumSize));
+    spectrumCompute(mono.data(), bins);
+    float band = 0.0f;
+    for (int k = 16; k < 64; ++k)
+        band += bins[k];
+    EXPECT_NEAR(band, 2.0f * 0.5f * kSpectrumGain, 0.25f * kSpectrumGain);
     spectrumClose();
 }
 
@@ -191,11 +202,11 @@ TEST_F(SoundTest, OfflineSpectrumFollowsThePositionAndRepeatsExactly)
     ASSERT_EQ(soundStreamPlay(stream, false), 0);
 
     soundStreamSetTime(stream, 900);
-    EXPECT_LT(soundGetSpectrum()[40], 0.01f);
+    EXPECT_LT(soundGetSpectrum()[40], 0.01f * kSpectrumGain);
     soundStreamSetTime(stream, 2000);
     std::vector<float> first(soundGetSpectrum(), soundGetSpectrum() + kSpectrumBins);
-    EXPECT_NEAR(first[40], 0.5f, 0.02f);
-    EXPECT_LT(first[200], 0.01f);
+    EXPECT_NEAR(first[40], 0.5f * kSpectrumGain, 0.02f * kSpectrumGain);
+    EXPECT_LT(first[200], 0.01f * kSpectrumGain);
     // Elsewhere and back: bit-identical.
     soundStreamSetTime(stream, 0);
     soundGetSpectrum();
@@ -255,7 +266,7 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
     // The spectrum of what is heard: the tone on bin 40 (Vorbis is lossy, so roughly).
     soundSetPaused(channel, false);
     waitFor(100ms);
-    EXPECT_NEAR(soundGetSpectrum()[40], 1.0f, 0.05f);
+    EXPECT_NEAR(soundGetSpectrum()[40], kSpectrumGain, 0.05f * kSpectrumGain);
 }
 
 TEST_F(SoundTest, DeviceEndCallbackOncePerEndAndLoopWraps)
@@ -341,5 +352,5 @@ TEST_F(SoundTest, NoDeviceFallsBackToASilentOutputThatKeepsTime)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     EXPECT_NEAR(soundStreamGetTime(stream), elapsed, 40);
     // Silent, yet the spectrum shows what would be heard.
-    EXPECT_NEAR(soundGetSpectrum()[40], 1.0f, 0.05f);
+    EXPECT_NEAR(soundGetSpectrum()[40], kSpectrumGain, 0.05f * kSpectrumGain);
 }
