@@ -270,9 +270,9 @@ double shareAbove(const std::vector<double>& v, double limit)
     return double(std::count_if(v.begin(), v.end(), [limit](double x) { return x > limit; })) / double(v.size());
 }
 
-// Band 0 in the first quarter beat after each beat (the kick, where there is one) and in
-// the second half of each beat (between kicks): the median of per-beat peaks and troughs.
-void kickAndBetween(const Tune& tune, double fromBlock, double toBlock, double& onKick, double& between)
+} // namespace
+
+BeatLevels beatLevels(const Tune& tune, int band, double fromBlock, double toBlock)
 {
     std::vector<double> peaks, troughs;
     const double beatFrames = 60.0 / kBpm * tune.fps;
@@ -280,19 +280,18 @@ void kickAndBetween(const Tune& tune, double fromBlock, double toBlock, double& 
         double peak = 0.0, trough = 1e9;
         for (size_t n = size_t(beat * beatFrames); n < size_t((beat + 1) * beatFrames) && n < tune.bands.size(); ++n) {
             const double phase = double(n) / beatFrames - beat;
+            const double value = tune.bands[n][size_t(band)];
             if (phase < 0.25)
-                peak = std::max(peak, double(tune.bands[n][0]));
+                peak = std::max(peak, value);
             else if (phase >= 0.5)
-                trough = std::min(trough, double(tune.bands[n][0]));
+                trough = std::min(trough, value);
         }
         peaks.push_back(peak);
         troughs.push_back(trough);
     }
-    onKick = spreadOf(peaks).p90;
-    between = spreadOf(troughs).median;
+    const Spread p = spreadOf(peaks);
+    return {p.median, p.p90, spreadOf(troughs).median};
 }
-
-} // namespace
 
 std::string report(const Tune& tune)
 {
@@ -305,8 +304,8 @@ std::string report(const Tune& tune)
     out << "| reader | range it needs | measured |\n|---|---|---|\n";
     {
         const Spread b0 = spreadOf(collect(tune, all, band<0>)), g = spreadOf(collect(tune, all, glowTint));
-        double kick = 0, between = 0;
-        kickAndBetween(tune, 21, 28, kick, between);
+        const BeatLevels beats = beatLevels(tune, 0, 21, 28);
+        const double kick = beats.peakP90, between = beats.between;
         std::snprintf(line, sizeof line,
                       "| glow tint g = 0.75 + 0.25 clamp(0.5 b0)^2 | b0 0..2 | b0 median %.2f, p90 %.2f, max %.2f; "
                       "drive: kicks %.2f, between %.2f; g p10 %.3f median %.3f p90 %.3f |\n",
@@ -327,8 +326,8 @@ std::string report(const Tune& tune)
     {
         const auto ring = collect(tune, iris, irisRing);
         const Spread b0 = spreadOf(collect(tune, irisBass, band<0>)), r = spreadOf(collect(tune, irisBass, irisRing));
-        double kick = 0, between = 0;
-        kickAndBetween(tune, 4, 8, kick, between);
+        const BeatLevels beats = beatLevels(tune, 0, 4, 8);
+        const double kick = beats.peakP90, between = beats.between;
         std::snprintf(line, sizeof line,
                       "| iris ring clamp(0.1 b0 - 0.1) | b0 1..11 | blocks 4-8: b0 p10 %.2f median %.2f p90 %.2f max "
                       "%.2f, kicks %.2f, between %.2f; ring median %.3f max %.3f; blocks 0-10 above 0 in %.1f %% |\n",

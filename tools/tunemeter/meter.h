@@ -39,6 +39,14 @@ struct Spread {
 };
 Spread spreadOf(std::vector<double> values);
 
+// Band 0 just after each beat (the kick, where there is one: the highest value in the first
+// quarter beat) and between beats (the lowest in the second half), as medians and the 90th
+// percentile of the per-beat peaks over a block range.
+struct BeatLevels {
+    double peakMedian = 0, peakP90 = 0, between = 0;
+};
+BeatLevels beatLevels(const Tune& tune, int band, double fromBlock, double toBlock);
+
 // Loudness of a stretch of the tune in blocks: integrated loudness (K-weighted, gated) in
 // LUFS, plain RMS in dBFS, and the share of the power below 120 Hz.
 struct Loudness {
