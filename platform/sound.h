@@ -6,9 +6,12 @@
 // - soundInit(rate, output) once. On failure it returns false and soundGetError() says why.
 //   SoundOutput::Device plays through the default device; when none opens it falls back to a
 //   silent output that keeps the clock in real time (one line on standard error says so).
+//   The environment variable PLIX_SOUND=silent asks for that silent output on purpose.
 //   SoundOutput::Offline opens nothing: a stream's position moves only by soundStreamSetTime,
 //   and the spectrum is computed from the decoded stream at that position.
-// - soundStreamOpen keeps a pointer to the block, which must outlive the stream.
+// - soundStreamOpen keeps a pointer to the block, which must outlive the stream. A stream
+//   at another sample rate than the mixing rate is converted as it plays; its positions and
+//   lengths are still milliseconds of the stream's own time.
 // - Positions are milliseconds of the stream. A negative seek plays from 0; a seek past the
 //   end wraps a looping stream and ends a non-looping one.
 // - The end callback runs once per end of a non-looping stream, on the audio thread (on the
@@ -55,10 +58,15 @@ using SoundStreamCallback = int (*)(SoundStream* stream, void* data, int length,
 bool soundInit(int mixRate, SoundOutput output);
 void soundClose();
 SoundError soundGetError();
+// What went wrong in a few words ("not an Ogg stream", ...), for the last failed stream
+// open; empty after other failures.
+const char* soundGetErrorDetail();
 SoundOutput soundGetOutput(); // what actually runs: Silent after a fallback
 int soundGetBufferFrames();   // frames per output buffer; 0 offline
 
 SoundStream* soundStreamOpen(const void* data, size_t size, bool loop);
+// A stream of silence that lasts a day: a clock in real time when there is no tune.
+SoundStream* soundStreamOpenSilent();
 void soundStreamClose(SoundStream* stream);
 void soundStreamSetEndCallback(SoundStream* stream, SoundStreamCallback callback, void* userData);
 int soundStreamPlay(SoundStream* stream, bool paused); // the channel, or -1

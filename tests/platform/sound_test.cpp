@@ -113,7 +113,6 @@ TEST_F(SoundTest, OpenRejectsWhatIsNotACompleteVorbisStream)
     while (std::memcmp(&good[lastPage], "OggS", 4) != 0)
         --lastPage;
     noEndPage.resize(lastPage);
-    const Bytes wrongRate = encodeOgg(sineSamples(440.0, 0.5, 0.5f, 2, 48000), 2, 48000);
     const Bytes text = {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd'};
     Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
     riff.resize(4096, 0);
@@ -133,7 +132,6 @@ TEST_F(SoundTest, OpenRejectsWhatIsNotACompleteVorbisStream)
         {"cut one byte short", Bytes(good.begin(), good.end() - 1), SoundError::FileLoad},
         {"last page dropped", noEndPage, SoundError::FileLoad},
         {"corrupt header", corruptHeader, SoundError::FileLoad},
-        {"48 kHz", wrongRate, SoundError::FileFormat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,28 +302,103 @@ TEST_F(SoundTest, DeviceEndCallbackOncePerEndAndLoopWraps)
     }
 }
 
-TEST_F(SoundTest, StreamBrokenMidwayEndsCleanly)
+namespace
+{
+
+// The noise tune with random garbage written over bytes at a fraction of the file.
+const Bytes& noiseTune()
+{
+    // Noise does not compress: 3 s make some thirty pages, so damage leaves pages after it.
+    static const Bytes tune = [] {
+        std::vector<float> samples(2 * 3 * 44100);
+        uint32_t state = 99;
+        for (float& x : samples) {
+            state = state * 1664525u + 1013904223u;
+            x = 0.5f * (float(state >> 8) / 8388608.0f - 1.0f);
+        }
+        return encodeOgg(samples, 2);
+    }();
+    return tune;
+}
+
+Bytes damaged(double at, size_t bytes)
+{
+    Bytes tune = noiseTune();
+    const size_t from = size_t(double(tune.size()) * at);
+    uint32_t state = 12345;
+    for (size_t i = from; i < from + bytes && i < tune.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        tune[i] = (unsigned char)(state >> 24);
+    }
+    return tune;
+}
+
+float peakOf(const std::vector<float>& stereo, size_t firstFrame, size_t lastFrame)
+{
+    float peak = 0.0f;
+    for (size_t i = 2 * firstFrame; i < 2 * lastFrame && i < stereo.size(); ++i)
+        peak = std::max(peak, std::abs(stereo[i]));
+    return peak;
+}
+
+} // namespace
+
+TEST_F(SoundTest, DamagedPagesPlayAsShortSilenceOnTheStreamsTimeLine)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+    struct Case {
+        const char* what;
+        double at;
+        size_t bytes;
+    };
+    const Case cases[] = {{"4 KiB of garbage at a quarter", 0.25, 4096}, {"2000 bytes at a third", 1.0 / 3.0, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes tune = damaged(c.at, c.bytes);
+        testing::internal::CaptureStderr();
+        SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+        ASSERT_NE(stream, nullptr);
+        std::vector<float> stereo(2 * 3 * 44100 + 2 * 4096);
+        int64_t total = 0;
+        for (int got; (got = soundStreamReadFrames(stream, total, stereo.data() + 2 * total, 4096)) > 0;)
+            total += got;
+        const std::string said = testing::internal::GetCapturedStderr();
+        // Every frame of the stream is there: the hole took its own length of time, and the
+        // tone plays again after it, up to the end.
+        EXPECT_EQ(total, 3 * 44100);
+        EXPECT_GT(peakOf(stereo, size_t(total) - 4410, size_t(total)), 0.3f);
+        size_t quiet = 0;
+        for (int64_t i = 0; i < total; ++i)
+            quiet += std::abs(stereo[size_t(2 * i)]) < 1e-6f;
+        EXPECT_GT(quiet, 100u);            // the hole is silent
+        EXPECT_LT(quiet, 44100u * 6 / 10); // and short
+        EXPECT_EQ(said.rfind("sound: the tune is damaged at ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        soundStreamClose(stream);
+    }
+}
+
+TEST_F(SoundTest, DamagedPagePlaysOnToTheEndOnTheDevice)
 {
     ASSERT_TRUE(soundInit(44100, SoundOutput::Device));
-    Bytes tune = toneTune();
-    // Damage the audio pages a third of the way in; the header and the last page stay whole.
-    for (size_t i = tune.size() / 3; i < tune.size() / 3 + 2000; ++i)
-        tune[i] = 0;
+    const Bytes tune = damaged(1.0 / 3.0, 4096);
     SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
     ASSERT_NE(stream, nullptr);
     ends = 0;
     soundStreamSetEndCallback(stream, countEnd, nullptr);
-    soundStreamSetTime(stream, 800);
+    soundStreamSetTime(stream, 500);
+    testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(soundStreamPlay(stream, false), 0);
-    for (int i = 0; i < 300 && ends.load() == 0; ++i)
+    for (int i = 0; i < 400 && ends.load() == 0; ++i)
         waitFor(10ms);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ends.load(), 1);
-    const int stopped = soundStreamGetTime(stream);
-    EXPECT_GT(stopped, 800);
-    EXPECT_LT(stopped, 3000);
-    waitFor(100ms);
-    EXPECT_EQ(soundStreamGetTime(stream), stopped);
-    EXPECT_EQ(ends.load(), 1);
+    EXPECT_EQ(soundStreamGetTime(stream), 3000) << "played to the end";
+    EXPECT_GT(elapsed, 2300) << "in real time, the hole included";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(SoundTest, NoDeviceFallsBackToASilentOutputThatKeepsTime)
