@@ -1,1 +1,3 @@
-target_sources(plix PRIVATE ${CMAKE_CURRENT_LIST_DIR} / init_headless.cpp)
+target_sources(plix_app PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/init_headless.cpp
+)

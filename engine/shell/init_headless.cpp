@@ -7,6 +7,7 @@
 #include "engine/shell/checks.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/hooks.h"
 #include "engine/shell/init.h"
 #include "engine/shell/input.h"
 #include "engine/shell/window.h"
@@ -15,6 +16,7 @@
 
 void plixInitChosen()
 {
+    plixInstallHooks();
     const char* noDisplay = nullptr;
     if (!displayOpen(&noDisplay))
         plixFatal(noDisplay);
@@ -23,7 +25,7 @@ void plixInitChosen()
         plixFatal("Error occured while creating a window!");
 
     texSpaceWidth = nextPowerOfTwo(screenWidth);
-    texSpaceHeight = nextPowerOfTwo(static_cast<int>(screenHeight * aspectScale));
+    texSpaceHeight = nextPowerOfTwo(static_cast<int>(pictureHeight()));
 
     plixCheckGL();
     plixCheckColorDepth();

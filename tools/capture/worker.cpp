@@ -7,6 +7,7 @@
 #include "demo/director.h"
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 #include "engine/shell/init_headless.h"
