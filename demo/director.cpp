@@ -8,6 +8,7 @@
 #include "engine/geometry/mathx.h"
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/render/overlays.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"

@@ -5,6 +5,7 @@
 
 #include "engine/geometry/mathx.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/shell/gl.h"
 
 #include <cmath>

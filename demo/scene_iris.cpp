@@ -11,6 +11,7 @@
 #include "engine/music/music.h"
 #include "engine/render/edge.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"

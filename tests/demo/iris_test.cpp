@@ -4,6 +4,7 @@
 #include "demo/assets.h"
 #include "demo/scene_iris.h"
 #include "demo/scenes.h"
+#include "engine/render/frame.h"
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
 #include "engine/render/viewport.h"
