@@ -13,6 +13,7 @@
 #include "engine/geometry/mathx.h"
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 #include "engine/texture/texture.h"
