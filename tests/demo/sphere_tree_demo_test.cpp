@@ -21,13 +21,34 @@ std::atomic<bool> countAllocations{false};
 std::atomic<int> allocations{0};
 } // namespace
 
-void* operator new(std::size_t size)
+void* countedAllocation(std::size_t size) noexcept
 {
     if (countAllocations)
         ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
+    return std::malloc(size ? size : 1);
+}
+
+// Every plain form is replaced, so nothing allocated by one family is freed by another
+// (the GL driver's compiler uses the nothrow and array forms too).
+void* operator new(std::size_t size)
+{
+    if (void* p = countedAllocation(size))
         return p;
     throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    if (void* p = countedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return countedAllocation(size);
 }
 // The replacement pair is malloc and free underneath, which the compiler cannot see
 // through once they are inlined.
@@ -36,7 +57,23 @@ void operator delete(void* p) noexcept
 {
     std::free(p);
 }
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
