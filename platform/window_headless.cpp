@@ -1,9 +1,9 @@
 // Windows as EGL pbuffers on Mesa's surfaceless platform: no system events, only the
 // messages the program posts, and a swap that is eglSwapBuffers. Lets tests and the
 // capture tool run the shell without a display.
+#include "platform/window_headless.h"
 #include "platform/egl_display.h"
 #include "platform/window.h"
-#include "platform/window_headless.h"
 #include "platform/window_queue.h"
 
 #include <EGL/egl.h>
@@ -25,7 +25,8 @@ struct PlatformWindow {
     std::string title;
 };
 
-namespace {
+namespace
+{
 
 EGLDisplay display = EGL_NO_DISPLAY;
 std::vector<PlatformWindow*> windows;
@@ -50,14 +51,26 @@ EGLConfig chooseConfig(const WindowAttributes& a)
     const bool small = headlessLimits.rgb565 || a.colourBits < 24;
     const EGLint red = small ? 5 : 8, green = small ? 6 : 8, blue = small ? 5 : 8;
     const EGLint attribs[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-        EGL_RED_SIZE, red, EGL_GREEN_SIZE, green, EGL_BLUE_SIZE, blue,
-        EGL_ALPHA_SIZE, small ? 0 : a.alphaBits,
-        EGL_DEPTH_SIZE, a.depthBits,
-        EGL_STENCIL_SIZE, a.stencilBits,
-        EGL_SAMPLE_BUFFERS, a.samples > 0 ? 1 : 0,
-        EGL_SAMPLES, a.samples,
+        EGL_SURFACE_TYPE,
+        EGL_PBUFFER_BIT,
+        EGL_RENDERABLE_TYPE,
+        EGL_OPENGL_BIT,
+        EGL_RED_SIZE,
+        red,
+        EGL_GREEN_SIZE,
+        green,
+        EGL_BLUE_SIZE,
+        blue,
+        EGL_ALPHA_SIZE,
+        small ? 0 : a.alphaBits,
+        EGL_DEPTH_SIZE,
+        a.depthBits,
+        EGL_STENCIL_SIZE,
+        a.stencilBits,
+        EGL_SAMPLE_BUFFERS,
+        a.samples > 0 ? 1 : 0,
+        EGL_SAMPLES,
+        a.samples,
         EGL_NONE,
     };
     EGLint count = 0;
@@ -189,4 +202,20 @@ void windowShowCursor(bool show)
 bool windowHasAttributeChoice()
 {
     return headlessLimits.attributeChoice;
+}
+
+namespace
+{
+void (*displayLostHandler)(const char*) = nullptr;
+} // namespace
+
+void windowOnDisplayLost(void (*handler)(const char*))
+{
+    displayLostHandler = handler;
+}
+
+void headlessLoseDisplay(const char* reason)
+{
+    if (displayLostHandler)
+        displayLostHandler(reason);
 }
