@@ -30,9 +30,6 @@ class ShaderInitTest : public GLTest
   protected:
     void TearDown() override
     {
-        extensionStringOverride = nullptr;
-        shaderExtensionsOverride = nullptr;
-        unsetenv("FUCK_PLIX");
         if (cgContext)
             shaderContextDestroy(cgContext);
         cgContext = nullptr;
