@@ -1,6 +1,6 @@
 // Whole-file reading for the tune and the pictures. Every failure to open or read ends in
 // the same fatal message naming the path; with FUCK_PLIX set the callers get nothing back.
-#include "engine/music/music.h"
+#include "engine/music/files.h"
 
 #include "engine/shell/fatal.h"
 

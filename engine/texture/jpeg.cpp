@@ -4,10 +4,10 @@
 // fatal error of our own, never inside the library, so the display is always restored.
 #include "engine/texture/texture.h"
 
-#include "engine/music/music.h"
-#include "engine/render/viewport.h"
+#include "engine/music/files.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/gl.h"
+#include "engine/shell/hooks.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -241,6 +241,6 @@ Texture* loadJpegTexture(const char* colourPath, const char* alphaPath, RenderFl
     std::free(alpha);
     std::free(colour);
     std::free(canvas);
-    drawLoadingStep();
+    plixAssetCreated();
     return texture;
 }

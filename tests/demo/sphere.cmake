@@ -1,0 +1,1 @@
+demo_test(sphere_test ${CMAKE_CURRENT_LIST_DIR}/sphere_test.cpp)
