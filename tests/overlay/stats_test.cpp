@@ -201,25 +201,36 @@ TEST_F(StatsTest, PanelBrightensTheTopLeftOfThePicture)
 
 TEST_F(StatsTest, FrameRateAveragesMeasuredFrames)
 {
-    const StatsRates before = statsRates();
-    // A frame that took no measurable time changes nothing.
+    // The overlay reads the clock itself, somewhere between the readings before and after
+    // the call: a frame said to have started `ago` ms before the call has a rate between
+    // 1000 / (ago + call time) and 1000 / ago.
+    struct Measured {
+        StatsRates rates;
+        double slowest, fastest;
+    };
+    auto draw = [](double ago) {
+        const double before = plixElapsedMs();
+        plixStatsDraw(before - ago, 0.0f);
+        const double after = plixElapsedMs();
+        return Measured{statsRates(), 1000.0 / (after - before + ago), 1000.0 / ago};
+    };
+    const StatsRates start = statsRates();
+    // A frame that took no measurable time changes nothing once counting has begun.
     plixStatsDraw(plixElapsedMs() + 1000.0, 0.0f);
-    if (before.framesCounted > 0) {
-        EXPECT_EQ(statsRates().framesCounted, before.framesCounted);
-        EXPECT_EQ(statsRates().average, before.average);
+    if (start.framesCounted > 0) {
+        EXPECT_EQ(statsRates().framesCounted, start.framesCounted);
+        EXPECT_EQ(statsRates().average, start.average);
     }
-    // Frames of about 20 ms and 40 ms: 50 and 25 per second.
-    plixStatsDraw(plixElapsedMs() - 20.0, 0.0f);
-    plixStatsDraw(plixElapsedMs() - 20.0, 0.0f);
-    const StatsRates first = statsRates();
-    EXPECT_GT(first.fps, 1000.0 / 23.0);
-    EXPECT_LE(first.fps, 50.0);
-    plixStatsDraw(plixElapsedMs() - 40.0, 0.0f);
-    const StatsRates second = statsRates();
-    EXPECT_GT(second.fps, 1000.0 / 43.0);
-    EXPECT_LE(second.fps, 25.0);
-    EXPECT_EQ(second.framesCounted, first.framesCounted + 1);
-    // The average covers every measured frame since the first call.
-    EXPECT_LT(second.average, first.average);
-    EXPECT_GT(second.average, second.fps);
+    draw(20.0);
+    const Measured first = draw(20.0);
+    EXPECT_GE(first.rates.fps, first.slowest);
+    EXPECT_LE(first.rates.fps, first.fastest);
+    const Measured second = draw(40.0);
+    EXPECT_GE(second.rates.fps, second.slowest);
+    EXPECT_LE(second.rates.fps, second.fastest);
+    EXPECT_EQ(second.rates.framesCounted, first.rates.framesCounted + 1);
+    // The average covers every measured frame since the first call: adding a slower frame
+    // pulls it down, but not below that frame's rate.
+    EXPECT_LT(second.rates.average, first.rates.average);
+    EXPECT_GT(second.rates.average, second.rates.fps);
 }
