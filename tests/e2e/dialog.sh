@@ -3,6 +3,8 @@
 #   dialog.sh PROGRAM dialog-run     Xvfb: the dialog appears first (screenshot), Esc leaves
 #                                    it up, Enter starts the demo, Esc ends it with code 0.
 #   dialog.sh PROGRAM dialog-exit    Xvfb: a click on Exit ends with code 0, no demo window.
+#   dialog.sh PROGRAM dialog-keys    Xvfb: four Tabs from the mode list reach Exit (the lists,
+#                                    Fullscreen, Loop, Exit); Enter on it ends with code 0.
 #   dialog.sh PROGRAM cli-args       no display needed: bad arguments give the usage on
 #                                    standard error and code 2; --help gives it on standard
 #                                    output and code 0.
@@ -155,12 +157,21 @@ dialog-run)
     wait_end || fail "exit code $? after Esc in the demo, expected 0"
     echo "ok: dialog first, Enter ran the demo, Esc ended it with code 0"
     ;;
-dialog-exit)
+dialog-exit | dialog-keys)
     start
     dialog=$(find_window '^VOXA$')
     [ -n "$dialog" ] || fail "no setup dialog appeared"
-    # Exit sits at (213, 171) of the client area, 51 x 24 pixels.
-    xdotool mousemove --window "$dialog" 238 183 click 1
+    if [ "$mode" = dialog-exit ]; then
+        # Exit sits at (213, 171) of the client area, 51 x 24 pixels.
+        xdotool mousemove --window "$dialog" 238 183 click 1
+    else
+        xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog"
+        for _ in 1 2 3 4; do
+            xdotool key --clearmodifiers Tab
+            sleep 0.2
+        done
+        xdotool key --clearmodifiers Return
+    fi
     for _ in $(seq 50); do
         [ -n "$(xdotool search --name 'VOXA: Ombravel' 2>/dev/null)" ] && fail "a demo window was made after Exit"
         kill -0 "$demo_pid" 2>/dev/null || break
