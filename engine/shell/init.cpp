@@ -7,6 +7,7 @@
 #include "engine/shell/checks.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/hooks.h"
 #include "engine/shell/input.h"
 #include "engine/shell/settings.h"
 #include "engine/shell/window.h"
@@ -17,6 +18,8 @@
 
 void plixInit()
 {
+    // Before anything can fail: a fatal error must find the window close to call.
+    plixInstallHooks();
     fullscreen = 1;
     screenWidth = 1024;
     screenHeight = 768;
@@ -26,14 +29,19 @@ void plixInit()
     if (!displayOpen(&noDisplay))
         plixFatal(noDisplay);
 
-    if (chooseSettingsWithoutDialog() != 1)
+    if (presetSettings) {
+        // Settings from the command line: a size no listed mode has is a usage error.
+        if (!applyPresetSettings(*presetSettings))
+            std::exit(2);
+    } else if (plixSetupDialog() != 1) {
         std::exit(0);
+    }
 
     if (!plixOpenWindow(fullscreen, 16, kDemoTitle, 0, 0, plixWindowProc))
         plixFatal("Error occured while creating a window!");
 
     texSpaceWidth = nextPowerOfTwo(screenWidth);
-    texSpaceHeight = nextPowerOfTwo(static_cast<int>(screenHeight * aspectScale));
+    texSpaceHeight = nextPowerOfTwo(static_cast<int>(pictureHeight()));
 
     plixCheckGL();
     plixCheckColorDepth();

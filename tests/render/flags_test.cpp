@@ -2,6 +2,7 @@
 // read back from a real context.
 #include "engine/overlay/stats_counter.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -311,7 +312,6 @@ TEST_F(Flags, FrameResetMultisampleAndClear)
         EXPECT_EQ(pixel(512, 384), 0x336699FFu);
         EXPECT_EQ(pixel(512, 20), 0u);
     }
-    antiAlias = 0;
 }
 
 // The scene reset clears in the caller's target area, then forgets the target.

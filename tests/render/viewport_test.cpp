@@ -1,5 +1,6 @@
 // The letterbox rule, the projections and cameras, the state push and pop, the screen
 // quads and the loading bar, read back from a real context.
+#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 
 #include "engine/shell/gl.h"
@@ -17,13 +18,6 @@ namespace
 
 class ViewportRule : public GLTest
 {
-  protected:
-    void TearDown() override
-    {
-        currentTarget = nullptr;
-        demoStarted = 1;
-        GLTest::TearDown();
-    }
 };
 
 TEST_F(ViewportRule, LetterboxAndTargets)
