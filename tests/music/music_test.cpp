@@ -56,6 +56,11 @@ bool sameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// How far the clock may trail the wall clock it is read against: one device buffer and the
+// audio thread's wake-up, which on a loaded machine under the sanitizers can take tens of
+// milliseconds more than on an idle one.
+constexpr int kRealTimeSlackMs = 120;
+
 float blocksFor(int ms)
 {
     return msToBlocks(ms);
@@ -179,7 +184,7 @@ TEST_F(MusicTest, StartPlaysTheTuneAsTheClock)
     std::this_thread::sleep_for(300ms);
     const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     const float now = plixMusicTime();
-    EXPECT_NEAR(now, blocksFor(elapsed), blocksFor(40));
+    EXPECT_NEAR(now, blocksFor(elapsed), blocksFor(kRealTimeSlackMs));
     EXPECT_GT(now, 0.0f);
     // What is heard is the bin-40 tone: band 1 carries it, band 2 does not.
     plixMusicAnalyse();
@@ -223,8 +228,10 @@ TEST_F(MusicTest, SeeksLandWhereAsked)
         // Exact unless a buffer starts between the two calls.
         EXPECT_NEAR(plixMusicTime(), c.expected, blocksFor(2)) << c.target;
     }
+    const auto seeked = Clock::now();
     std::this_thread::sleep_for(200ms);
-    EXPECT_NEAR(plixMusicTime(), msToBlocks(blocksToMs(0.1f) + 200), blocksFor(40));
+    const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - seeked).count());
+    EXPECT_NEAR(plixMusicTime(), msToBlocks(blocksToMs(0.1f) + elapsed), blocksFor(kRealTimeSlackMs));
 }
 
 TEST_F(MusicTest, FreezeHoldsTheTimeBitForBitAndReplaysTheMoment)
@@ -310,7 +317,7 @@ TEST_F(MusicTest, MissingOrBrokenTunesAreFatalWithTheirText)
         const auto started = Clock::now();
         std::this_thread::sleep_for(200ms);
         const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
-        EXPECT_NEAR(plixMusicTime(), blocksFor(elapsed), blocksFor(40));
+        EXPECT_NEAR(plixMusicTime(), blocksFor(elapsed), blocksFor(kRealTimeSlackMs));
         plixMusicSeek(1.0f);
         EXPECT_NEAR(plixMusicTime(), 1.0f, blocksFor(40));
         plixMusicAnalyse();

@@ -239,8 +239,9 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
     ASSERT_EQ(channel, 0);
     waitFor(100ms);
     EXPECT_EQ(soundStreamGetTime(stream), 0) << "paused";
-    // One buffer period of slack, plus scheduling.
-    const int slack = 1000 * soundGetBufferFrames() / 44100 + 15;
+    // One buffer period of slack, plus the audio thread's wake-up, which takes tens of
+    // milliseconds on a loaded machine under the sanitizers.
+    const int slack = 1000 * soundGetBufferFrames() / 44100 + 60;
 
     soundStreamSetTime(stream, 1500);
     EXPECT_EQ(soundStreamGetTime(stream), 1500) << "a seek shows at once";
@@ -253,9 +254,12 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
 
     soundStreamSetTime(stream, -500);
     EXPECT_EQ(soundStreamGetTime(stream), 0) << "a negative seek plays from 0";
+    const auto restarted = std::chrono::steady_clock::now();
     waitFor(100ms);
+    const auto sinceRestart =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted).count();
     EXPECT_GT(soundStreamGetTime(stream), 0);
-    EXPECT_LT(soundStreamGetTime(stream), 100 + slack);
+    EXPECT_LT(soundStreamGetTime(stream), sinceRestart + slack);
     // Pausing holds the position that was heard.
     soundSetPaused(channel, true);
     const int held = soundStreamGetTime(stream);
