@@ -597,7 +597,8 @@ void shaderBindProgram(ShaderProgram* program)
     refresh();
 }
 
-namespace {
+namespace
+{
 
 void setProfileEnabled(ShaderProfile profile, bool enabled)
 {
