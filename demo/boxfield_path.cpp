@@ -1,5 +1,6 @@
 // Written by tools/camerapath (build target camerapath_write); edit the waypoints there,
 // not these numbers. Key time, then x, y, z.
+// clang-format off
 #include "demo/boxfield_path.h"
 
 const Splinept postab[pcnt] = {
