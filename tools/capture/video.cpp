@@ -101,7 +101,7 @@ std::vector<std::string> segmentCommand(const std::string& ffmpeg, int width, in
     // 4:2:0 needs even sides; an odd one gets a black line added.
     if (width % 2 || height % 2)
         c.insert(c.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
-    c.insert(c.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p", segmentPath});
+    c.insert(c.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "20", "-pix_fmt", "yuv420p", segmentPath});
     return c;
 }
 
