@@ -1,8 +1,6 @@
 // The fetched GL functions and the extension search.
 #include "platform/gl_loader.h"
 
-#include "platform/context.h"
-
 #include <cstring>
 
 GLFunctions glFunctions;
@@ -22,11 +20,11 @@ int groupIndex(GLGroup group)
 
 } // namespace
 
-int glLoaderFetch(GLGroup group)
+int glLoaderFetch(GLGroup group, GLProcLookup lookup)
 {
     missing[0] = missing[1] = 0;
 #define GL_LOADER_FETCH(group, type, name)                                                                             \
-    glFunctions.name = reinterpret_cast<type>(contextGetProcAddress(#name));                                           \
+    glFunctions.name = reinterpret_cast<type>(lookup(#name));                                                          \
     missing[groupIndex(GLGroup::group)] += glFunctions.name == nullptr;
     GL_LOADED_FUNCTIONS(GL_LOADER_FETCH)
 #undef GL_LOADER_FETCH
@@ -35,10 +33,10 @@ int glLoaderFetch(GLGroup group)
     return missing[groupIndex(group)];
 }
 
-bool glLoaderReady(GLGroup group)
+bool glLoaderReady(GLGroup group, GLProcLookup lookup)
 {
     if (!fetched)
-        glLoaderFetch(group);
+        glLoaderFetch(group, lookup);
     return missing[groupIndex(group)] == 0;
 }
 

@@ -49,12 +49,17 @@ struct GLFunctions {
 // The pointers as last fetched; null until then, and null where the driver lacks one.
 extern GLFunctions glFunctions;
 
+// Looks a GL function up by name in the current context (contextGetProcAddress). The
+// caller hands it in: this file is part of the common platform library, which links after
+// the window backend that defines the lookup, so it must not call the backend itself.
+using GLProcLookup = void* (*)(const char* name);
+
 // Fetches the whole table from the current context now. Returns how many functions of
 // the group are missing.
-int glLoaderFetch(GLGroup group);
+int glLoaderFetch(GLGroup group, GLProcLookup lookup);
 // Fetches the table only when it has not been fetched since the last glLoaderForget (or
 // ever), so repeated queries cost nothing. True when no function of the group is missing.
-bool glLoaderReady(GLGroup group);
+bool glLoaderReady(GLGroup group, GLProcLookup lookup);
 // The current context is a new one: the next glLoaderReady fetches again. The context
 // backends call it whenever they make a context.
 void glLoaderForget();

@@ -5,6 +5,7 @@
 // function in the compatibility profile, which is exactly what a half-bound pair means.
 #include "platform/shader_runtime.h"
 
+#include "platform/context.h"
 #include "platform/gl_loader.h"
 #include "platform/shader_translate.h"
 
@@ -94,7 +95,7 @@ int stageIndex(ShaderStage stage)
 // fetched once per context, not on every query.
 bool glslAvailable()
 {
-    if (!glLoaderReady(GLGroup::Shader))
+    if (!glLoaderReady(GLGroup::Shader, contextGetProcAddress))
         return false;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     return (version && version[0] >= '2' && version[0] <= '9') || glHasExtension("GL_ARB_shading_language_100");
@@ -227,7 +228,7 @@ void readMatrix(GLenum which, float m[16])
 ShaderContext* shaderContextCreate()
 {
     setError(ShaderError::None);
-    glLoaderReady(GLGroup::Shader);
+    glLoaderReady(GLGroup::Shader, contextGetProcAddress);
     auto* context = new ShaderContext;
     binding = Binding{};
     binding.context = context;
@@ -596,7 +597,8 @@ void shaderBindProgram(ShaderProgram* program)
     refresh();
 }
 
-namespace {
+namespace
+{
 
 void setProfileEnabled(ShaderProfile profile, bool enabled)
 {

@@ -9,7 +9,8 @@
 #include "engine/shell/input.h"
 #include "engine/shell/window.h"
 
-namespace {
+namespace
+{
 
 constexpr int requiredTextureUnits = 4;
 

@@ -10,7 +10,7 @@ void* plixGetProcAddress(const char* name)
 
 int plixLoadEntryPoints()
 {
-    return glLoaderFetch(GLGroup::Engine);
+    return glLoaderFetch(GLGroup::Engine, contextGetProcAddress);
 }
 
 int plixHasExtension(const char* name)

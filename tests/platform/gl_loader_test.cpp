@@ -8,6 +8,8 @@
 #include "platform/window.h"
 #include "tests/gl_fixture.h"
 
+#include <string>
+
 namespace
 {
 
@@ -21,7 +23,7 @@ class GLLoaderTest : public GLTest
 
 TEST_F(GLLoaderTest, ProfileQueriesAndShaderContextsDoNotFetchAgain)
 {
-    ASSERT_TRUE(glLoaderReady(GLGroup::Shader));
+    ASSERT_TRUE(glLoaderReady(GLGroup::Shader, contextGetProcAddress));
     const int fetches = glLoaderFetchCount();
     for (int round = 0; round < 50; ++round)
         for (ShaderProfile p : kAllProfiles)
@@ -36,7 +38,7 @@ TEST_F(GLLoaderTest, ProfileQueriesAndShaderContextsDoNotFetchAgain)
 
 TEST_F(GLLoaderTest, ANewContextOrWindowIsFetchedOnceOnFirstUse)
 {
-    ASSERT_TRUE(glLoaderReady(GLGroup::Shader));
+    ASSERT_TRUE(glLoaderReady(GLGroup::Shader, contextGetProcAddress));
 
     // The fixture's own context, replaced by a new one.
     headlessContextDestroy(context);
@@ -62,11 +64,26 @@ TEST_F(GLLoaderTest, ANewContextOrWindowIsFetchedOnceOnFirstUse)
     EXPECT_TRUE(headlessContextMakeCurrent(context));
 }
 
+// A driver without shader objects: only the shader group misses a function, and the
+// shader runtime then offers no profile.
+void* lookupWithoutCreateShader(const char* name)
+{
+    return std::string(name) == "glCreateShader" ? nullptr : contextGetProcAddress(name);
+}
+
 TEST_F(GLLoaderTest, FetchCountsTheMissingFunctionsOfTheGroupAsked)
 {
-    EXPECT_EQ(glLoaderFetch(GLGroup::Engine), 0);
-    EXPECT_EQ(glLoaderFetch(GLGroup::Shader), 0);
-    EXPECT_TRUE(glLoaderReady(GLGroup::Engine));
+    EXPECT_EQ(glLoaderFetch(GLGroup::Engine, contextGetProcAddress), 0);
+    EXPECT_EQ(glLoaderFetch(GLGroup::Shader, contextGetProcAddress), 0);
+
+    EXPECT_EQ(glLoaderFetch(GLGroup::Shader, lookupWithoutCreateShader), 1);
+    EXPECT_TRUE(glLoaderReady(GLGroup::Engine, contextGetProcAddress));
+    EXPECT_FALSE(glLoaderReady(GLGroup::Shader, contextGetProcAddress)) << "ready does not fetch again";
+    EXPECT_EQ(glFunctions.glCreateShader, nullptr);
+    EXPECT_FALSE(shaderProfileSupported(ShaderProfile::ARBFP1));
+
+    EXPECT_EQ(glLoaderFetch(GLGroup::Shader, contextGetProcAddress), 0);
+    EXPECT_TRUE(shaderProfileSupported(ShaderProfile::ARBFP1));
 }
 
 // The extension checks and profile support read one string, so one override moves both.
