@@ -224,9 +224,14 @@ TEST_F(MusicTest, SeeksLandWhereAsked)
     // PageUp in block 0 asks for block -1, which plays from the start.
     for (const Case c :
          {Case{0.25f, msToBlocks(blocksToMs(0.25f))}, Case{-1.0f, 0.0f}, Case{0.1f, msToBlocks(blocksToMs(0.1f))}}) {
+        const auto asked = Clock::now();
         plixMusicSeek(c.target);
-        // Exact unless a buffer starts between the two calls.
-        EXPECT_NEAR(plixMusicTime(), c.expected, blocksFor(2)) << c.target;
+        const float landed = plixMusicTime();
+        const int took = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count());
+        // Exact unless a buffer starts between the two calls; then no further on than the
+        // time those calls took.
+        EXPECT_GE(landed, c.expected - blocksFor(2)) << c.target;
+        EXPECT_LE(landed, c.expected + blocksFor(took + 2)) << c.target;
     }
     const auto seeked = Clock::now();
     std::this_thread::sleep_for(200ms);
