@@ -239,9 +239,20 @@ void fixedPassesFloor()
     glDisable(GL_TEXTURE_2D);
 }
 
-// 2000 depth-tested cones from one display list, zoomed by m, over a grey background.
-void conesFloor(const float* points, float m)
+// 2000 depth-tested cones from one display list, zoomed by m and turned, each in a colour
+// of its own (a colour that changes between calls is state the GL must take in), over a
+// grey background.
+void conesFloor(const float* points, float m, float turn)
 {
+    static float colours[2000][3];
+    static bool coloured = false;
+    if (!coloured) {
+        uint32_t state = 99;
+        for (auto& c : colours)
+            for (float& x : c)
+                x = 0.1f + 0.9f * static_cast<float>((state = state * 69069u + 1u) >> 8) / 16777216.0f;
+        coloured = true;
+    }
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -254,10 +265,11 @@ void conesFloor(const float* points, float m)
     glDepthMask(GL_TRUE);
     glScalef(1.0f, 1.7777778f, 1.0f);
     glScalef(m, m, 1.0f);
+    glRotatef(turn, 0.0f, 0.0f, 1.0f);
     for (int i = 0; i < 2000; ++i) {
         glPushMatrix();
         glTranslatef(points[3 * i], points[3 * i + 1], 0.0f);
-        glColor4f(0.5f, 0.4f, 0.3f, 1.0f);
+        glColor4f(colours[i][0], colours[i][1], colours[i][2], 1.0f);
         glCallList(fanFloorList);
         glPopMatrix();
     }
@@ -380,7 +392,7 @@ void iris(float t)
 void irisRaw(float t)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    conesFloor(floorPoints.data(), irisZoom(t));
+    conesFloor(floorPoints.data(), irisZoom(t), 30.0f * t);
     maskAndEdgeFloor();
 }
 void BM_IrisScene(benchmark::State& state)
@@ -418,7 +430,7 @@ void BM_ConesFloor(benchmark::State& state)
     layoutForFloor(0.0f);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        conesFloor(floorPoints.data(), static_cast<float>(state.range(0)));
+        conesFloor(floorPoints.data(), static_cast<float>(state.range(0)), 0.0f);
         glFinish();
     }
 }
