@@ -186,15 +186,19 @@ void drawDemoFrame(float time, const float bands[4])
     Texture* target = glowChain ? &glowChain->levels[0] : nullptr;
 
     runScenes(t, target);
+    finishDemoFrame(t);
+    if (t >= kDemoEnd)
+        ++quitCounter;
+}
+
+void finishDemoFrame(float t)
+{
     crossFade(t);
     drawColourQuad(0.0f, 0.1f, 0.1f, 1.0f, RF_BLEND_ADD); // teal lift: +0.1 green and blue
     filmGrain();
-    if (target)
+    if (glowChain)
         glow();
     pictures(t);
-
-    if (t >= kDemoEnd)
-        ++quitCounter;
 }
 
 void Director()

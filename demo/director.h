@@ -18,6 +18,10 @@ void Director();
 // tool call it directly. Sets demoTime and bandEnergy, and may increment quitCounter.
 void drawDemoFrame(float time, const float bands[4]);
 
+// The passes laid over the scenes' picture at demo time t: the cross-fade, the teal lift,
+// the grain, the glow onto the screen and the pictures. Part of drawDemoFrame.
+void finishDemoFrame(float t);
+
 // The scene entries share one signature (demo/scenes.h).
 using SceneEntry = void (*)(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
 

@@ -8,3 +8,7 @@ const SDL_DisplayMode* displayRequestedMode();
 
 // Puts every full-screen window into the requested mode; false when SDL refuses.
 bool windowApplyDisplayMode();
+
+// True once the display failed under the program (an X error, a lost connection): a
+// message box on it could not be trusted to show or to return.
+bool displayFailed();

@@ -29,8 +29,13 @@ void plixInit()
     if (!displayOpen(&noDisplay))
         plixFatal(noDisplay);
 
-    if (chooseSettingsWithoutDialog() != 1)
+    if (presetSettings) {
+        // Settings from the command line: a size no listed mode has is a usage error.
+        if (!applyPresetSettings(*presetSettings))
+            std::exit(2);
+    } else if (plixSetupDialog() != 1) {
         std::exit(0);
+    }
 
     if (!plixOpenWindow(fullscreen, 16, kDemoTitle, 0, 0, plixWindowProc))
         plixFatal("Error occured while creating a window!");

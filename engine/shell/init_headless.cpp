@@ -16,7 +16,9 @@
 
 void plixInitChosen()
 {
+    // Before anything can fail: a fatal error must find the window close to call.
     plixInstallHooks();
+
     const char* noDisplay = nullptr;
     if (!displayOpen(&noDisplay))
         plixFatal(noDisplay);

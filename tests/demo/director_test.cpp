@@ -32,6 +32,9 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The pair of the operator new above: memory from malloc goes back to free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -40,6 +43,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace
 {

@@ -122,8 +122,9 @@ TEST_F(CaptureGrid, RangesHoldTheFramesWhoseTimesLieInside)
         for (double start : {0.0, 0.5, 1.0, 19.85, 28.75, 37.99}) {
             const FrameRange r = captureRange(start, 38.0, fps, INT64_MAX);
             EXPECT_GE(double(frameBlocks(r.first, fps)), start) << fps << " " << start;
-            if (r.first > 0)
+            if (r.first > 0) {
                 EXPECT_LT(double(frameBlocks(r.first - 1, fps)), start) << fps << " " << start;
+            }
             EXPECT_LT(double(frameBlocks(r.end - 1, fps)), 38.0);
             EXPECT_GE(double(frameBlocks(r.end, fps)), 38.0);
         }
@@ -156,8 +157,9 @@ TEST_F(CaptureGrid, PiecesCoverTheRangeInOrder)
         for (size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_EQ(pieces[i].first, next);
             EXPECT_GT(pieces[i].count(), 0);
-            if (i + 1 < pieces.size())
+            if (i + 1 < pieces.size()) {
                 EXPECT_EQ(pieces[i].count() % c.align, 0);
+            }
             next = pieces[i].end;
         }
         EXPECT_EQ(next, c.range.end);

@@ -2,7 +2,6 @@
 // so every worker and every range agrees on them bit for bit.
 #include "tools/capture/grid.h"
 
-#include "engine/geometry/mathx.h"
 #include "engine/music/music.h"
 
 #include <algorithm>
@@ -97,15 +96,4 @@ std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align, in
 int64_t videoPieceAlignment(int fps)
 {
     return fps / std::gcd<int64_t>(fps, 1000000);
-}
-
-uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
-{
-    const uint32_t saved = randomState;
-    randomState = startSeed;
-    for (int64_t i = 0; i < 2 * k; ++i)
-        randomFloat();
-    const uint32_t seed = randomState;
-    randomState = saved;
-    return seed;
 }

@@ -66,7 +66,3 @@ std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align = 1
 // Frames per video piece must be a multiple of this for the pieces to last a whole number
 // of microseconds (the unit ffmpeg joins them in), so the joined video keeps an exact rate.
 int64_t videoPieceAlignment(int fps);
-
-// directorSeed as it stands before frame k of any run: its start value advanced by the
-// Director's two draws per frame, with randomFloat as the Director draws them.
-uint32_t directorSeedBefore(uint32_t startSeed, int64_t k);

@@ -6,7 +6,7 @@
 #include "demo/assets.h"
 #include "demo/director.h"
 #include "engine/music/music.h"
-#include "engine/render/flags.h"
+#include "engine/geometry/mathx.h"
 #include "engine/render/frame.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -105,6 +105,19 @@ void readFrame(int width, int height, std::vector<uint8_t>& rgba, std::vector<ui
             dst[x * 3 + 2] = src[x * 4 + 2];
         }
     }
+}
+
+// directorSeed as it stands before frame k of any run: its start value advanced by the
+// Director's two draws per frame, drawn with randomFloat as the Director draws them.
+uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
+{
+    const uint32_t saved = randomState;
+    randomState = startSeed;
+    for (int64_t i = 0; i < 2 * k; ++i)
+        randomFloat();
+    const uint32_t seed = randomState;
+    randomState = saved;
+    return seed;
 }
 
 bool send(int socket, ReportKind kind, int index, int64_t frame, int64_t draw, int64_t write, uint32_t error)
