@@ -167,12 +167,14 @@ TEST_F(BoxField, CopiesTheFinishedFrameIntoTheFadeTarget)
 
 TEST_F(BoxField, FramesAlongTheFlight)
 {
-    for (float t : {0.1f, 0.5f, 1.0f, 1.5f, 2.2f, 2.6f, 3.5f, 4.3f, 5.0f, 5.9f, 6.5f, 7.2f, 8.0f, 8.99f}) {
+    for (float t : {0.1f, 0.5f, 1.0f, 1.5f, 2.2f, 2.6f, 3.5f, 4.3f, 5.0f, 5.9f, 6.5f, 7.2f, 7.8f, 8.25f, 8.5f, 8.75f, 8.99f}) {
         draw(t);
         const std::vector<uint8_t> frame = readFrame();
-        // Something of the sphere or the field is in every frame, even at the end, looking
-        // up past the last beams at the sphere's dark pole.
-        EXPECT_GT(brightPixels(frame, 24), 10) << "t = " << t;
+        // The field is in view of every frame that is shown; after t = 8.75 (block 28.5) the
+        // frames go only into the finished cross-fade, looking up at the sphere's dark pole.
+        if (t <= 8.5f) {
+            EXPECT_GT(brightPixels(frame, 24), 1000) << "t = " << t;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "boxfield-%.2f", t);
         saveFrame(name);
