@@ -50,7 +50,7 @@ done
 [ -s "$work/displayfd" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 
-SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr" &
+SDL_AUDIODRIVER=dummy "$program" --no-dialog 2>"$work/stderr" &
 demo_pid=$!
 
 # The first window is replaced by the demo window during start-up: wait until the frames

@@ -400,3 +400,42 @@ TEST_F(MusicTest, OfflineClockRunsOnTheVirtualTime)
     EXPECT_LT(Clock::now() - before, 50ms);
     EXPECT_EQ(soundStreamGetTime(musicStream), blocksToMs(0.125f));
 }
+
+TEST_F(MusicTest, DamagedPageInTheTunePlaysPastTheHole)
+{
+    // The generated tune with 4 KiB of garbage 2 % into the file, about 6 s into the music.
+    FILE* file = std::fopen("data/vika3.ogg", "rb");
+    if (!file)
+        GTEST_SKIP() << "data/vika3.ogg is made by the build's data target";
+    Bytes tune;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        tune.push_back((unsigned char)c);
+    std::fclose(file);
+    uint32_t state = 7;
+    for (size_t i = tune.size() / 50; i < tune.size() / 50 + 4096; ++i) {
+        state = state * 1664525u + 1013904223u;
+        tune[i] = (unsigned char)(state >> 24);
+    }
+    const std::string path = writeTempFile(tune, "damaged.ogg");
+    testing::internal::CaptureStderr();
+    plixMusicStartOffline(path.c_str(), 130.0f, 0);
+    ASSERT_NE(musicStream, nullptr);
+    // On past the hole: the music sounds at 10 s and at the drive, the clock holds its
+    // figures, and nothing asks the demo to quit.
+    for (const int ms : {5000, 10000, 180000}) {
+        plixMusicSetOfflineTime(ms);
+        EXPECT_EQ(plixMusicTime(), msToBlocks(ms));
+        plixMusicAnalyse();
+        EXPECT_GT(bandEnergy[0] + bandEnergy[1] + bandEnergy[2], 0.5f) << ms;
+    }
+    EXPECT_EQ(quitCounter.load(), 0);
+    // Reading the whole stream through, as the device would: one warning line for the hole.
+    std::vector<float> stereo(2 * 65536);
+    int64_t total = 0;
+    for (int got; (got = soundStreamReadFrames(musicStream, total, stereo.data(), 65536)) > 0;)
+        total += got;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(total, soundStreamGetLengthFrames(musicStream));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("sound: the tune is damaged at ", 0), 0u) << said;
+}
