@@ -3,6 +3,7 @@
 // the Director's fixed passes for comparison.
 #include "demo/boxfield.h"
 #include "demo/boxfield_path.h"
+#include "demo/director.h"
 #include "demo/scenes.h"
 #include "engine/geometry/mathx.h"
 #include "engine/geometry/mesh.h"
@@ -40,6 +41,18 @@ void scene(benchmark::State& state)
     }
 }
 BENCHMARK(scene)->Name("boxfield/scene_gl")->Unit(benchmark::kMillisecond);
+
+// The whole frame through the Director at the same local time: the scene and the fixed passes.
+void wholeFrame(benchmark::State& state)
+{
+    openBenchContext();
+    const float bands[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        drawDemoFrame(24.0f, bands);
+        glFinish();
+    }
+}
+BENCHMARK(wholeFrame)->Name("boxfield/director_frame_gl")->Unit(benchmark::kMillisecond);
 
 // The same frame as plain GL: one clear, the sphere's display list, the 5000 boxes from a
 // vertex array built beforehand in 40 indexed draws, and the edge pass.

@@ -1,6 +1,7 @@
 // Scene four's cost at 1280 x 720 on the software rasterizer: the CPU generation (camera,
 // 3000 boxes, 3000 streamers) alone, the whole scene, and the same GL work issued as plain
 // calls (the floor). The Director's fixed passes are measured in boxfield_benchmark.
+#include "demo/director.h"
 #include "demo/scenes.h"
 #include "demo/swarm.h"
 #include "engine/geometry/boxes.h"
@@ -43,6 +44,18 @@ void scene(benchmark::State& state)
     }
 }
 BENCHMARK(scene)->Name("swarm/scene_gl")->Unit(benchmark::kMillisecond);
+
+// The whole frame through the Director at the same local time: the scene and the fixed passes.
+void wholeFrame(benchmark::State& state)
+{
+    openBenchContext();
+    const float bands[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        drawDemoFrame(32.0f, bands);
+        glFinish();
+    }
+}
+BENCHMARK(wholeFrame)->Name("swarm/director_frame_gl")->Unit(benchmark::kMillisecond);
 
 struct V3 {
     float x, y, z;
