@@ -3,7 +3,7 @@
 # first on the link line so the engine objects it pulls in find the headless backend after.
 foreach(suite capture_test capture_run_test)
     add_executable(${suite} ${CMAKE_CURRENT_LIST_DIR}/${suite}.cpp)
-    target_link_libraries(${suite} PRIVATE capture_grid plix platform_headless GTest::gtest_main)
+    target_link_libraries(${suite} PRIVATE capture_grid plix platform_headless GTest::gtest_main PkgConfig::PNG)
     add_test(NAME ${suite} COMMAND ${suite} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(${suite} PROPERTIES TIMEOUT 900)
 endforeach()

@@ -55,19 +55,17 @@ int sceneWindowOf(float blocks)
     return index;
 }
 
-std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps)
+std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps, const std::vector<int64_t>& firstUses)
 {
     std::vector<int64_t> frames;
     auto add = [&](int64_t k) {
         if (k > lastDrawn && k < first)
             frames.push_back(k);
     };
-    for (const SceneWindow& w : kSceneWindows) {
-        const int64_t k = firstFrameAt(w.start, fps);
-        add(k - 1);
+    for (const SceneWindow& w : kSceneWindows)
+        add(firstFrameAt(w.start, fps));
+    for (int64_t k : firstUses)
         add(k);
-    }
-    add(first - 1);
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     return frames;
