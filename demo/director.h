@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct Texture;
+
 // The grain's private random stream; advances by two draws every frame.
 extern uint32_t directorSeed;
 
@@ -15,3 +17,30 @@ void Director();
 // reading the clock or the sound device. Director() ends in this; tests and the capture
 // tool call it directly. Sets demoTime and bandEnergy, and may increment quitCounter.
 void drawDemoFrame(float time, const float bands[4]);
+
+// The passes laid over the scenes' picture at demo time t: the cross-fade, the teal lift,
+// the grain, the glow onto the screen and the pictures. Part of drawDemoFrame.
+void finishDemoFrame(float t);
+
+// The scene entries share one signature (demo/scenes.h).
+using SceneEntry = void (*)(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
+
+// One scene call of the timeline with the arguments it gets besides the global time.
+struct SceneCallInfo {
+    SceneEntry scene;
+    float localTime;
+    const int* options;
+    int flags;
+    Texture* target;
+};
+inline constexpr int kMaxSceneCalls = 4;
+
+// The calls the frame at demo time t makes, in the order it makes them; target is the
+// glow chain's level 0. Returns how many were written.
+int scenesAt(float t, Texture* target, SceneCallInfo calls[kMaxSceneCalls]);
+
+// The numbers of the finishing passes, as the frame uses them.
+float crossFadeAlpha(float t);            // the outgoing picture's alpha from block 28 on
+float endPictureAlpha(float t);           // the end picture's alpha from block 34 on
+float grainAlpha(float mids);             // from bandEnergy[2]
+void glowTint(float bass, float tint[4]); // from bandEnergy[0]

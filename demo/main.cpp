@@ -4,6 +4,7 @@
 #include "demo/director.h"
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/shell/globals.h"
 #include "engine/shell/init.h"
 #include "engine/shell/loop.h"

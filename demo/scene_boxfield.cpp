@@ -1,6 +1,66 @@
-// Placeholder: this scene draws nothing yet.
+// Scene two: the camera flies along its recorded path through 5000 grey boxes and beams
+// inside the iris sphere, and the frame is redrawn as its edge outline. Nothing reacts to
+// the music; the field is the same set every frame and only its sliding boxes move with t.
+#include "demo/assets.h"
+#include "demo/boxfield.h"
+#include "demo/boxfield_path.h"
 #include "demo/scenes.h"
+#include "engine/geometry/boxes.h"
+#include "engine/geometry/mathx.h"
+#include "engine/geometry/mesh.h"
+#include "engine/render/edge.h"
+#include "engine/render/flags.h"
+#include "engine/render/frame.h"
+#include "engine/render/viewport.h"
+#include "engine/shell/gl.h"
+#include "engine/texture/texture.h"
 
-void boxFieldScene(float, float, int, const int*, int, Texture*)
+#include <algorithm>
+
+namespace
 {
+
+constexpr float pathLength = 9.0f; // blocks from the start of the path to its end
+constexpr float sphereRadius = 256.0f;
+constexpr int boxBatch = 128;
+
+// Rebuilt every frame, never read across frames.
+float boxCentres[3 * boxFieldCount];
+float boxHalfExtents[3 * boxFieldCount];
+
+} // namespace
+
+void boxFieldScene(float t, float, int, const int*, int flags, Texture* target)
+{
+    // Start of frame: over scene three's picture (not cleared) while the two overlap.
+    resetSceneState((flags & SCENE_NO_CLEAR) ? nullptr : &clearOnly);
+    currentTarget = sceneTarget;
+
+    // The camera takes the fraction t / 9 of the recorded path.
+    pathCamera(t / pathLength, postab, xtab, ytab, ztab, pcnt);
+
+    // The iris sphere around everything, added over whatever is there.
+    glPushMatrix();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glScalef(sphereRadius, sphereRadius, sphereRadius);
+    glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
+    bindTexture(irisTexture, 0);
+    drawMesh(sphereMesh, 0x440); // add, no cull
+    glPopMatrix();
+
+    // The field. The path's view rows are a mirrored frame, so the outsides of the boxes
+    // face away on screen: culling front faces keeps them.
+    buildBoxField(t, boxCentres, boxHalfExtents);
+    glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
+    disableTextureUnits();
+    applyRenderFlags(0x80); // cull front
+    for (int first = 0; first < boxFieldCount; first += boxBatch)
+        drawBoxes(boxCentres + 3 * first, boxHalfExtents + 3 * first, std::min(boxBatch, boxFieldCount - first));
+
+    // The outline replaces the whole frame, scene three's picture included.
+    currentTarget = target;
+    edgePass(sceneTarget, target, 0.0f, 1.5f, 0.1f);
+
+    if (flags & SCENE_COPY_TO_TARGET)
+        copyFrameToTarget(target);
 }

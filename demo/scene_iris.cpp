@@ -1,10 +1,263 @@
-// Placeholder: this scene draws nothing yet.
+// Scene one, the iris: 2000 cones seen from above under an orthographic view, so the depth
+// test leaves each pixel to the nearest cell centre and the screen splits into a mosaic of
+// cells around a black pupil, behind a blinking eyelid. The layout is rebuilt every frame
+// from a fixed seed; only the colours, drawn once on first use, carry over between frames.
+#include "demo/scene_iris.h"
+#include "demo/assets.h"
 #include "demo/scenes.h"
 
-void irisScene(float, float, int, const int*, int, Texture*)
+#include "engine/geometry/generators.h"
+#include "engine/geometry/mathx.h"
+#include "engine/music/music.h"
+#include "engine/render/edge.h"
+#include "engine/render/flags.h"
+#include "engine/render/frame.h"
+#include "engine/render/viewport.h"
+#include "engine/shell/gl.h"
+#include "engine/texture/texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
 {
+
+constexpr int kCells = 2000;
+constexpr int kAttractors = 12;
+constexpr uint32_t kLayoutSeed = 0x10C37232;
+constexpr uint32_t kAttractorSeed = 0x4C68DEFD;
+constexpr double kPerRadian = 0.15915494309189535; // 1 / 2pi: radians to table turns
+constexpr float kWideScale = 1.7777778f;           // keeps the cells round at 16:9
+constexpr float kMaskEnd = 8.5f;                   // no eyelid from here on
+constexpr float kShrinkFrom = 8.0f;
+
+// One layout variant's persistent tables, filled the first frame it is used.
+struct Layout {
+    bool ready = false;
+    float colours[kCells * 3];
+    float points[kCells * 3]; // z stays 0
+};
+
+Layout variantA;
+Layout variantB;
+
+void fillOnFirstUse(Layout& layout)
+{
+    if (layout.ready)
+        return;
+    for (float& c : layout.colours)
+        c = randomFloat();
+    for (int i = 0; i < kCells; ++i) {
+        layout.points[3 * i] = 2.0f * randomFloat() - 1.0f;
+        layout.points[3 * i + 1] = 2.0f * randomFloat() - 1.0f;
+        layout.points[3 * i + 2] = 0.0f;
+    }
+    layout.ready = true;
 }
 
-void drawEyelidMask(float, float)
+float clamp01(float x)
 {
+    return std::clamp(x, 0.0f, 1.0f);
+}
+
+float square(float x)
+{
+    return x * x;
+}
+
+// A sine of theta radians through the table.
+float sinTable(float theta)
+{
+    return tableSin(static_cast<float>(theta * kPerRadian));
+}
+
+// The point at distance q along the angle p (radians, through the table).
+void placeOnCircle(float p, float q, float* point)
+{
+    const float u = static_cast<float>(p * PI_APPROX * 2.0 * kPerRadian);
+    point[0] = q * tableSin(u);
+    point[1] = q * tableSin(u + 0.25f);
+}
+
+// Variant A: every cell wanders on two nested sines of its index and the time, the bass and
+// mids nudging the phases; then the cells are pulled onto a ring of radius 0.5.
+void layoutA(Layout& layout, float t, float b0, float b2)
+{
+    randomState = kLayoutSeed;
+    const float c = 0.2f * square(clamp01(0.1f * b0 - 0.1f));
+    const float d = square(clamp01(0.1f * b2 - 0.1f));
+    for (int i = 0; i < kCells; ++i) {
+        const float fi = static_cast<float>(i);
+        float r[8];
+        for (float& x : r)
+            x = randomFloat();
+        const float a = 0.25f * r[0] * fi + 0.125f * r[1] * t;
+        const float b = 0.5f * r[2] * fi - 0.25f * r[3] * t;
+        const float p = sinTable(a - sinTable(b) + c);
+        const float a2 = 0.25f * r[4] * fi + 0.125f * r[5] * t;
+        const float b2b = 0.5f * r[6] * fi - 0.25f * r[7] * t;
+        const float q = sinTable(a2 - sinTable(b2b) + d);
+        placeOnCircle(p, q, &layout.points[3 * i]);
+    }
+
+    // The ring pull: beta 1 leaves the cells where they are, beta k crowds them onto the
+    // ring (the louder the bass, the looser), beta below 0 turns the ring inside out.
+    const float k = 0.1f + 0.015f * b0;
+    const float e1 = ease(std::max(0.0f, t - 2.0f) * 0.25f);
+    const float e2 = ease(std::fabs(7.0f - t));
+    const float beta = (1.0f - e1 + e1 * k) - (1.0f - e2);
+    for (int i = 0; i < kCells; ++i) {
+        float* p = &layout.points[3 * i];
+        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        // A cell exactly at the centre has no direction to the ring; it stays put.
+        if (length > 0.0f) {
+            p[0] = beta * p[0] + (1.0f - beta) * 0.5f * p[0] / length;
+            p[1] = beta * p[1] + (1.0f - beta) * 0.5f * p[1] / length;
+        }
+    }
+
+    layout.points[0] = layout.points[1] = layout.points[2] = 0.0f; // the pupil
+}
+
+// Variant B: slower, index-ordered wandering, bent towards twelve moving attractors.
+void layoutB(Layout& layout, float t, float b0, float b2)
+{
+    float attractors[kAttractors][2];
+    randomState = kAttractorSeed;
+    for (int j = 0; j < kAttractors; ++j) {
+        const float fj = static_cast<float>(j);
+        float r[4];
+        for (float& x : r)
+            x = randomFloat();
+        attractors[j][0] = 0.5f * sinTable(5.42871f * fj + r[0] * t + sinTable(r[1] * t));
+        attractors[j][1] = 0.5f * sinTable(3.74217f * fj + r[2] * t + sinTable(r[3] * t));
+    }
+
+    randomState = kLayoutSeed;
+    const float c = 0.03f * square(clamp01(0.1f * b0 - 0.1f));
+    const float d = 0.1f * square(clamp01(0.1f * b2 - 0.1f));
+    for (int i = 0; i < kCells; ++i) {
+        const float fi = static_cast<float>(i);
+        float r[4];
+        for (float& x : r)
+            x = randomFloat();
+        const float a = 0.025f * r[0] * t + 0.01f * fi;
+        const float b = 0.1f * fi - 0.05f * r[1] * t;
+        const float p = sinTable(a - sinTable(b) + c);
+        const float a2 = 0.025f * r[2] * t + 0.01f * fi;
+        const float b2b = 0.1f * fi - 0.05f * r[3] * t;
+        const float q = sinTable(a2 - sinTable(b2b) + d);
+        float* point = &layout.points[3 * i];
+        placeOnCircle(p, q, point);
+
+        // Every term from the position before attraction.
+        const float x = point[0], y = point[1];
+        for (const auto& a : attractors) {
+            const float dx = a[0] - x, dy = a[1] - y;
+            const float distanceSquared = dx * dx + dy * dy;
+            if (std::sqrt(distanceSquared) > 0.001f) {
+                point[0] += 0.1f * dx / distanceSquared;
+                point[1] += 0.1f * dy / distanceSquared;
+            }
+        }
+    }
+}
+
+// One cone per cell: apex at depth 0.5, rim at depth 1, so the nearest centre wins.
+void drawCells(const Layout& layout, bool blackPupil)
+{
+    for (int i = 0; i < kCells; ++i) {
+        const float* c = &layout.colours[3 * i];
+        if (i == 0 && blackPupil)
+            glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+        else
+            glColor4f(0.1f + 0.9f * c[0], 0.1f + 0.9f * c[1], 0.1f + 0.9f * c[2], 1.0f);
+        const float* p = &layout.points[3 * i];
+        glPushMatrix();
+        glTranslatef(p[0], p[1], 0.0f);
+        discFan();
+        glPopMatrix();
+    }
+}
+
+} // namespace
+
+const float* irisLayout(int variant, float t, float b0, float b2)
+{
+    Layout& layout = variant != 0 ? variantB : variantA;
+    fillOnFirstUse(layout);
+    if (variant != 0)
+        layoutB(layout, t, b0, b2);
+    else
+        layoutA(layout, t, b0, b2);
+    return layout.points;
+}
+
+float irisZoom(float t)
+{
+    if (t >= 4.0f)
+        return 1.0f;
+    const float f = clamp01((4.0f - t) / 4.0f);
+    return 1.0f + 40.0f * f * f * f * f;
+}
+
+float eyelidOpenness(float t)
+{
+    const double blink = std::pow(std::cos(2.0 * PI_APPROX * t) * 0.5 + 0.5, 512.0);
+    return static_cast<float>(ease(t / 4.0f) - 0.9 * blink);
+}
+
+float eyelidWidth(float t)
+{
+    return square(std::max(0.0f, t * 0.5f - 3.0f)) + 1.0f - 0.75f * ease(t - 6.0f);
+}
+
+void irisScene(float t, float, int, const int* options, int flags, Texture* target)
+{
+    const int variant = options ? options[0] : 0;
+    const bool edges = options && options[1] != 0;
+
+    // Start of frame: 2D view of sceneTarget with the depth test back on, since the
+    // orthographic depth range maps the cones' z straight to depth.
+    if (!(flags & SCENE_NO_CLEAR))
+        resetSceneState(&clearOnly);
+    currentTarget = sceneTarget;
+    setup2D(0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+
+    // Background where no cone reaches; leaves the depth buffer alone.
+    drawColourQuad(0.1f, 0.1f, 0.1f, 1.0f, 0x100); // no depth test
+
+    // Model: round cells at 16:9, the pull back from 41 times, the slow turn, the final shrink.
+    if (target != squareTarget)
+        glScalef(1.0f, kWideScale, 1.0f);
+    const float m = irisZoom(t);
+    glScalef(m, m, 1.0f);
+    glRotatef(30.0f * t, 0.0f, 0.0f, 1.0f);
+    if (t > kShrinkFrom) {
+        const float v = 1.0f - square((t - kShrinkFrom) * 0.5f);
+        glScalef(v, v, 1.0f);
+    }
+
+    // Cells.
+    irisLayout(variant, t, bandEnergy[0], bandEnergy[2]);
+    drawCells(variant != 0 ? variantB : variantA, variant == 0);
+
+    // Eyelid, in the unzoomed 2D view.
+    if (t < kMaskEnd)
+        drawEyelidMask(eyelidOpenness(t), eyelidWidth(t));
+
+    currentTarget = target;
+
+    // Edge pass: the outline fades in over block 0, then takes in 15 % of the grey picture.
+    if (edges) {
+        const float scale = clamp01(t);
+        const float cthru = 0.15f * clamp01(t - 1.0f);
+        edgePass(sceneTarget, target, 0.0f, scale, cthru);
+    }
+
+    if (flags & SCENE_COPY_TO_TARGET)
+        copyFrameToTarget(target);
 }

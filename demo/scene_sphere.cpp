@@ -1,6 +1,109 @@
-// Placeholder: this scene draws nothing yet.
+// Scene five, the particle sphere: a grey ball grows out of nothing while the camera
+// dives in, a shell of sparkles forms round it and pulses, a faint wire globe fades in,
+// the sparkles are blown away, and a glowing ball with the iris picture takes over.
+// Until t = 8 the frame is replaced by its outline. The shell arrays are this file's.
+#include "demo/assets.h"
+#include "demo/orbit.h"
 #include "demo/scenes.h"
+#include "demo/sphere_shell.h"
+#include "engine/geometry/mathx.h"
+#include "engine/geometry/mesh.h"
+#include "engine/geometry/particles.h"
+#include "engine/music/music.h"
+#include "engine/render/edge.h"
+#include "engine/render/frame.h"
+#include "engine/render/viewport.h"
+#include "engine/shell/gl.h"
+#include "engine/texture/texture.h"
 
-void particleSphereScene(float, float, int, const int*, int, Texture*)
+#include <algorithm>
+
+namespace
 {
+
+constexpr int kKeepCamera = 0x2;   // the caller has set the camera
+constexpr int kOnlyOutline = 0x40; // draw neither balls nor sparkles
+
+constexpr float kShellEnd = 8.0f;   // shell, globe and outline stop here
+constexpr float kGlobeStart = 3.0f; // the wire globe fades in over the next block
+constexpr float kGlowStart = 7.0f;  // the iris ball glows up, the grey ball goes dark
+constexpr float kGlobeRadius = 6.0f;
+
+float shellPositions[3 * kShellSparkles];
+float shellSizes[kShellSparkles];
+
+// Grey level of the inner ball: brightening to 0.5 by t = 2, dark by t = 7.5.
+float greyBallLevel(float t)
+{
+    float g = t < 0.0f ? 0.0f : (t <= 2.0f ? 0.25f * t : 0.5f);
+    if (t >= kGlowStart)
+        g *= std::clamp(2.0f * (7.5f - t), 0.0f, 1.0f);
+    return g;
+}
+
+} // namespace
+
+void particleSphereScene(float t, float, int, const int*, int flags, Texture* target)
+{
+    // 1. The shell, rebuilt from its seed.
+    if (t < kShellEnd)
+        buildSparkleShell(t, bandEnergy[1], shellPositions, shellSizes);
+
+    // 2. Over another scene only the depth goes; the depth mask may have been left off.
+    if (flags & SCENE_NO_CLEAR) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        resetSceneState(&clearOnly);
+    }
+    currentTarget = sceneTarget;
+
+    // 3. The orbit camera, diving in from 18.5 units.
+    const Camera camera = orbitCamera(t, 0.0f);
+    if (!(flags & kKeepCamera))
+        applyCamera(camera);
+
+    if (!(flags & kOnlyOutline)) {
+        // 4. The balls, growing to full size during the first block.
+        const float grow = std::clamp(t, 0.0f, 1.0f);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glScalef(grow, grow, grow);
+        const float g = greyBallLevel(t);
+        glColor3f(g, g, g);
+        drawMesh(sphereMesh, 0x80); // cull front: the inside shows
+        if (t >= kGlowStart) {
+            const float k = ease(2.0f * (t - kGlowStart));
+            glColor3f(k, k, k);
+            bindTexture(irisTexture, 0);
+            drawMesh(sphereMesh, 0x580); // add, no depth test, cull front
+        }
+        glPopMatrix();
+
+        // 5. The wire globe, in whatever texture state the balls left.
+        if (t >= kGlobeStart && t < kShellEnd) {
+            const float level = 0.05f * std::clamp(t - kGlobeStart, 0.0f, 1.0f);
+            glColor3f(level, level, level);
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            glPushMatrix();
+            glScalef(kGlobeRadius, kGlobeRadius, kGlobeRadius);
+            drawMesh(sphereMesh, 0x40); // no cull
+            glPopMatrix();
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        }
+
+        // 6. The sparkles, appearing between t = 1 and t = 3.
+        if (t < kShellEnd)
+            drawParticles(palleroTexture, shellPositions, nullptr, nullptr, shellSizes, nullptr, shellSparkleCount(t),
+                          camera, 1.0f, 1.0f, 0, 0x600); // add, no depth write
+    }
+
+    // 7. The outline, mixing in a little of the picture during the first block.
+    currentTarget = target;
+    if (t < kShellEnd)
+        edgePass(sceneTarget, target, 0.0f, 1.0f, 0.15f * (1.0f - std::clamp(t, 0.0f, 1.0f)));
+
+    if (flags & SCENE_COPY_TO_TARGET)
+        copyFrameToTarget(target);
 }

@@ -1,6 +1,173 @@
-// Placeholder: this scene draws nothing yet.
+// Scene four: on a white ground, 3000 white boxes point away from the centre while dark
+// streamers run outwards; the camera closes in from 90 to 40 units, black fog darkens the
+// far boxes, the frame becomes its half-strength outline and, from t = 5, the eyelid
+// returns and shuts by t = 9.
+#include "demo/assets.h"
 #include "demo/scenes.h"
+#include "demo/swarm.h"
+#include "engine/geometry/boxes.h"
+#include "engine/geometry/mathx.h"
+#include "engine/geometry/particles.h"
+#include "engine/render/edge.h"
+#include "engine/render/flags.h"
+#include "engine/render/frame.h"
+#include "engine/render/viewport.h"
+#include "engine/shell/gl.h"
+#include "engine/texture/texture.h"
 
-void boxSwarmScene(float, float, int, const int*, int, Texture*)
+#include <algorithm>
+#include <cmath>
+
+namespace
 {
+
+constexpr int SWARM_KEEP_CAMERA = 0x2;  // the caller has set the camera
+constexpr float streamerReach = 128.0f; // units a streamer runs per block
+constexpr float startDistance = 90.0f;
+constexpr float approachSpeed = 5.0f; // units per block
+constexpr int boxBatch = 128;
+constexpr float maskStart = 5.0f;
+
+float table[swarmCount];
+bool tableFilled = false;
+
+// Rebuilt every frame.
+float streamers[3 * swarmCount];
+float boxPoints[3 * swarmCount];
+float boxSizes[3 * swarmCount];
+
+float sineOf(float radians)
+{
+    return tableSin(static_cast<float>(radians * 0.15915494309189535));
+}
+
+// Unit vector, or the zero vector left as it is.
+void normalise(float v[3])
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
+}
+
+} // namespace
+
+const float* swarmTable()
+{
+    if (!tableFilled) {
+        for (float& r : table)
+            r = randomFloat();
+        tableFilled = true;
+    }
+    return table;
+}
+
+void buildStreamers(float t, float* positions)
+{
+    const float* r = swarmTable();
+    for (int j = 0; j < swarmCount; ++j) {
+        // Each streamer starts again at the centre once per block, evenly staggered.
+        const float phase = static_cast<float>(j) / swarmCount + t;
+        const float s = streamerReach * (phase - std::floor(phase));
+        float d[3] = {r[j] - 0.5f, r[(j + 583) % swarmCount] - 0.5f, r[(j + 987) % swarmCount] - 0.5f};
+        normalise(d);
+        for (int i = 0; i < 3; ++i)
+            positions[3 * j + i] = s * d[i];
+    }
+}
+
+Camera swarmCamera(float t)
+{
+    randomState = swarmSeed;
+    const float r[3] = {randomFloat(), randomFloat(), randomFloat()};
+    float d[3];
+    for (int i = 0; i < 3; ++i)
+        d[i] = static_cast<float>(std::sin(static_cast<double>(r[i] * t)));
+    // At t = 0 every sine is 0; the direction the sines leave along, (r1, r2, r3), keeps
+    // the first frame where the following ones are.
+    if (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f)
+        std::copy(r, r + 3, d);
+    normalise(d);
+
+    Camera camera = defaultCamera(1.0f);
+    const float distance = startDistance - approachSpeed * t;
+    for (int i = 0; i < 3; ++i) {
+        camera.eye[i] = distance * d[i];
+        camera.centre[i] = 0.0f;
+        camera.up[i] = i == 1 ? 1.0f : 0.0f;
+    }
+    camera.fovY = 45.0f;
+    camera.roll = 20.0f;
+    camera.zNear = 0.1f;
+    camera.zFar = 1000.0f;
+    return camera;
+}
+
+void buildSwarmBoxes(float t, float* points, float* sizes)
+{
+    for (int k = 0; k < swarmCount; ++k) {
+        float* p = points + 3 * k;
+        float* s = sizes + 3 * k;
+        for (int i = 0; i < 3; ++i)
+            p[i] = 40.0f * randomFloat() - 20.0f;
+        const float kf = static_cast<float>(k);
+        for (int i = 0; i < 3; ++i) {
+            const float speedK = randomFloat();
+            const float speedT = randomFloat();
+            p[i] *= sineOf(speedK * kf + speedT * t);
+        }
+        // Near the centre a box comes out wide and short, far out narrow and long. A point
+        // exactly at the centre has no direction: its box collapses onto it, so any finite
+        // q serves.
+        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const float q = length > 0.0f ? 10.0f / length : 1.0f;
+        float r[6];
+        for (float& v : r)
+            v = randomFloat();
+        s[0] = 0.5f * (r[0] * r[1] + 0.1f) * q;
+        s[1] = 0.5f * (r[2] * r[3] + 0.1f) / q;
+        s[2] = 0.5f * (r[4] * r[5] + 0.1f) * q;
+    }
+}
+
+void swarmEyelid(float t, float* openness, float* width)
+{
+    const double blink = std::pow(std::cos(2.0 * PI_APPROX * t) * 0.5 + 0.5, 512.0);
+    *openness = static_cast<float>(0.9 * (ease(9.0f - t) - blink));
+    const float narrowing = std::max(0.0f, 6.0f - t);
+    *width = 1.0f + narrowing * narrowing;
+}
+
+void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
+{
+    // Streamers first: their table is filled on the first call, before the reseed below.
+    buildStreamers(t, streamers);
+
+    if (!(flags & SCENE_NO_CLEAR))
+        resetSceneState(&clearOnly);
+    currentTarget = sceneTarget;
+    drawColourQuad(1.0f, 1.0f, 1.0f, 1.0f, 0x100); // the white ground; no depth test
+
+    const Camera camera = swarmCamera(t);
+    if (!(flags & SWARM_KEEP_CAMERA))
+        applyCamera(camera);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    setLinearFog(black, 0.0f, 128.0f);
+
+    // Each box starts at its point and runs outwards along the point's own vector.
+    buildSwarmBoxes(t, boxPoints, boxSizes);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    for (int first = 0; first < swarmCount; first += boxBatch)
+        drawOrientedBoxes(boxPoints + 3 * first, boxPoints + 3 * first, std::min(boxBatch, swarmCount - first),
+                          boxSizes + 3 * first, 0);
+
+    // The streamers darken the ground where their picture is bright.
+    drawParticles(palleroTexture, streamers, nullptr, nullptr, nullptr, nullptr, swarmCount, camera, 0.5f, 1.0f, 0,
+                  0xA00); // multiply by one minus the source, no depth writes
+
+    currentTarget = target;
+    edgePass(sceneTarget, target, 0.0f, 0.5f, 0.0f);
+
+    if (flags & SCENE_COPY_TO_TARGET)
+        copyFrameToTarget(target);
 }

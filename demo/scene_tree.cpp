@@ -1,6 +1,60 @@
-// Placeholder: this scene draws nothing yet.
+// Scene three, the fractal sparkle tree: 32768 sparkles rise up a short stem and burst
+// into a slowly turning fractal, seen from an orbit that continues scene five's, in black
+// fog. From t = 3.5 the sparkles thin out; until t = 3.85 the frame is an outline.
+#include "demo/assets.h"
+#include "demo/orbit.h"
 #include "demo/scenes.h"
+#include "demo/tree_points.h"
+#include "engine/geometry/mathx.h"
+#include "engine/geometry/particles.h"
+#include "engine/music/music.h"
+#include "engine/render/edge.h"
+#include "engine/render/frame.h"
+#include "engine/render/viewport.h"
+#include "engine/texture/texture.h"
 
-void sparkleTreeScene(float, float, int, const int*, int, Texture*)
+#include <algorithm>
+
+namespace
 {
+
+constexpr int kKeepCamera = 0x2; // the caller has set the camera
+
+constexpr float kOrbitOffset = 8.0f; // scene five's orbit time when this scene starts
+constexpr float kOutlineEnd = 3.85f;
+constexpr float kThinStart = 3.5f; // the camera backs off and the sparkles thin out
+constexpr float kFog[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+} // namespace
+
+void sparkleTreeScene(float t, float, int, const int*, int flags, Texture* target)
+{
+    // 1. Every sparkle's position and size, from the generator's fixed tables.
+    generateTreePoints(6.0f * t, particlePositions, particleValues);
+
+    // 2. Over scene five nothing is reset or cleared.
+    if (!(flags & SCENE_NO_CLEAR))
+        resetFrameState(&clearOnly);
+    currentTarget = sceneTarget;
+
+    // 3. Scene five's orbit, moving out a little as the tree fades.
+    const float back = std::clamp(t - kThinStart, 0.0f, 1.0f);
+    const Camera camera = orbitCamera(t + kOrbitOffset, 0.75f * back * back);
+    if (!(flags & kKeepCamera))
+        applyCamera(camera);
+
+    // 4. Black fog swallowing everything more than two units away.
+    setLinearFog(kFog, 1.0f, 2.0f);
+
+    // 5. The sparkles; the highest strands go first as the count falls.
+    drawParticles(palleroTexture, particlePositions, nullptr, nullptr, particleValues, nullptr, treeSparkleCount(t),
+                  camera, 0.01f, 0.05f + 0.025f * bandEnergy[0], PF_RANDOM_SPIN, 0x600); // add, no depth write
+
+    // 6. The pure outline.
+    currentTarget = target;
+    if (t < kOutlineEnd)
+        edgePass(sceneTarget, target, 0.0f, 1.0f, 0.0f);
+
+    if (flags & SCENE_COPY_TO_TARGET)
+        copyFrameToTarget(target);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/hooks.h"
 
 #include <cmath>
 
@@ -32,11 +33,12 @@ HeadlessContext* openTestContext(const GLFixtureConfig& config)
         return p;
     };
     texSpaceWidth = nextPow2(screenWidth);
-    texSpaceHeight = nextPow2(static_cast<int>(screenHeight * aspectScale));
+    texSpaceHeight = nextPow2(static_cast<int>(pictureHeight()));
     GLint bits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &bits);
     depthBits = bits;
     demoStarted = 1;
+    plixInstallHooks();
     const int missing = plixLoadEntryPoints();
     EXPECT_EQ(missing, 0) << "GL entry points missing on the test context";
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);

@@ -1,8 +1,12 @@
-// Box batches (drawBoxes, drawOrientedBoxes, declared with the scratch arena they draw
-// from) and the frame that places an oriented box around its direction.
+// Box batches drawn from vertex arrays taken from the scratch arena, and the frame that
+// places an oriented box around its direction.
 #pragma once
 
 #include "engine/geometry/scratch.h"
+#include "engine/render/flags.h"
+
+void drawBoxes(const float* centres, const float* halfExtents, int count);
+void drawOrientedBoxes(const float* bases, const float* directions, int count, const float* sizes, RenderFlags flags);
 
 // Unit side and up vectors of an oriented box: side = d x (1, 0, 0), up = side x d, both
 // normalised. A direction along the x axis takes side (0, 1, 0); a zero direction gives

@@ -3,8 +3,6 @@
 // picture. Every angle uses PI_APPROX.
 #include "engine/geometry/mathx.h"
 
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,28 +125,4 @@ void splinePoint(float x, const Splinept* keys, int32_t count, float out[3])
     out[0] = w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x;
     out[1] = w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y;
     out[2] = w0 * p0.z + w1 * p1.z + w2 * p2.z + w3 * p3.z;
-}
-
-void pathCamera(float x, const Splinept* postab, const Splinept* xtab, const Splinept* ytab, const Splinept* ztab,
-                int32_t count)
-{
-    float axisX[3], axisY[3], axisZ[3], position[3];
-    splinePoint(x, xtab, count, axisX);
-    splinePoint(x, ytab, count, axisY);
-    splinePoint(x, ztab, count, axisZ);
-    splinePoint(x, postab, count, position);
-
-    setPerspective(60.0f, 0.0f, 0.0f, 0.1f, 1000.0f, 0.0f);
-
-    // Rows X, Y, Z as interpolated (not re-normalised); GL matrices are column-major.
-    const GLfloat view[16] = {
-        axisX[0], axisY[0], axisZ[0], 0.0f, //
-        axisX[1], axisY[1], axisZ[1], 0.0f, //
-        axisX[2], axisY[2], axisZ[2], 0.0f, //
-        0.0f,     0.0f,     0.0f,     1.0f, //
-    };
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(view);
-    // The position table holds the negated camera position: view = R * (v + P).
-    glTranslatef(position[0], position[1], position[2]);
 }

@@ -20,5 +20,3 @@ struct Splinept {
 };
 
 void splinePoint(float x, const Splinept* keys, int32_t count, float out[3]);
-void pathCamera(float x, const Splinept* postab, const Splinept* xtab, const Splinept* ytab, const Splinept* ztab,
-                int32_t count);

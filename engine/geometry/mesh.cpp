@@ -5,6 +5,7 @@
 
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
+#include "engine/shell/hooks.h"
 #include "engine/shell/globals.h"
 
 #include <cmath>
@@ -220,7 +221,7 @@ Mesh* buildMesh(const int32_t* triangles, const float* positions, const float* t
     else
         compileMeshArrays(mesh->displayList, mesh->positions, mesh->normals, mesh->texCoords, mesh->colours,
                           mesh->triangles, mesh->numTriangles);
-    drawLoadingStep();
+    plixAssetCreated();
     return mesh;
 }
 

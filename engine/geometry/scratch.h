@@ -2,15 +2,9 @@
 // discipline. Take a mark with tempmalloc(0), allocate, release with tmpfree(mark).
 #pragma once
 
-#include "engine/render/flags.h"
-
 #include <cstdint>
 
 inline constexpr uint32_t kScratchSize = 33554432;
 
 void* tempmalloc(uint32_t size);
 void tmpfree(void* mark);
-
-// Box batches drawn from scratch vertex arrays.
-void drawBoxes(const float* centres, const float* halfExtents, int count);
-void drawOrientedBoxes(const float* bases, const float* directions, int count, const float* sizes, RenderFlags flags);

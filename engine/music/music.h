@@ -1,10 +1,9 @@
 // The music clock: the tune streamed from memory is the demo's master clock. Demo time is
 // counted in blocks of 16 beats at tempoBpm; frozenTime != 0 holds the timeline still.
-// Also the small file readers that the music and the JPEG loader share, and the four
-// band energies taken from the spectrum once per frame.
+// Also the four band energies taken from the spectrum once per frame.
 #pragma once
 
-#include <cstdio>
+#include "engine/music/files.h"
 
 struct SoundStream;
 
@@ -37,6 +36,3 @@ void plixMusicAnalyse();
 // The band sums of a given 512-bin spectrum, into bandEnergy.
 void plixMusicAnalyseSpectrum(const float* spectrum);
 
-unsigned char* plixLoadFile(const char* path); // whole file, caller owns it
-long plixFileSize(const char* path);
-FILE* plixOpenFile(const char* path); // "rb"; the caller closes it

@@ -1,4 +1,7 @@
-target_sources(plix PRIVATE
+# Graphics: the line counter the resets zero. Application: the statistics panel.
+target_sources(plix_graphics PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/stats_counter.cpp
+)
+target_sources(plix_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/stats.cpp
 )

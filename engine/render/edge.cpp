@@ -4,6 +4,7 @@
 #include "engine/render/edge.h"
 
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/render/shaders.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"

@@ -1,14 +1,9 @@
 // applyRenderFlags is the one owner of the render-state enables: every draw passes its
-// word through it. The resets here put the GL state back into the engine's default form
-// before a frame (resetFrameState) and at the start of a scene (resetSceneState).
+// word through it. Also the helpers that switch texture units and client arrays off.
 #include "engine/render/flags.h"
 
-#include "engine/overlay/stats_counter.h"
-#include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
-
-const Colour clearOnly = {0.0f, 0.0f, 0.0f, 1.0f};
 
 namespace
 {
@@ -33,6 +28,8 @@ constexpr BlendMode blendModes[] = {
     {RF_BLEND_EXCLUDE, GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR},
 };
 
+} // namespace
+
 void disableTexGen()
 {
     glDisable(GL_TEXTURE_GEN_Q);
@@ -40,8 +37,6 @@ void disableTexGen()
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
 }
-
-} // namespace
 
 void applyRenderFlags(RenderFlags flags)
 {
@@ -114,122 +109,4 @@ void disableClientArrays()
         glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-}
-
-void setup2D(RenderFlags flags)
-{
-    applyRenderFlags(flags | RF_NO_CULL | RF_NO_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    disableTexGen();
-    // Full-screen passes interpolate their colours even when the word asks for flat shading.
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_AUTO_NORMAL);
-    setOrthoViewport();
-}
-
-void clearFrame(const Colour* colour)
-{
-    applyViewport();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
-    // Clears ignore the viewport: the bars of the letterboxed screen are blanked too.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The clear-only record is recognised by its address, so a caller can still ask for an
-    // opaque black picture area with a record of its own holding the same values. A null
-    // record is treated as clear-only.
-    if (colour == &clearOnly || colour == nullptr)
-        return;
-
-    pushAllState();
-    setOrthoViewport();
-    glDisable(GL_FOG);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    // Added onto black with alpha 0, the picture area becomes exactly the colour.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor4f(colour->red, colour->green, colour->blue, colour->alpha);
-    drawScreenQuad();
-    popAllState();
-}
-
-void resetFrameState(const Colour* colour)
-{
-    glFrontFace(GL_CCW);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDisable(GL_FOG);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-
-    disableTexGen();
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_2D);
-
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_NORMALIZE);
-    glDisable(GL_AUTO_NORMAL);
-
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_ALWAYS, 0.0f);
-
-    // GL_LOGIC_OP is the colour-index logic op; in RGBA mode the colour one is what would
-    // take effect, so both go off.
-    constexpr GLenum offCaps[] = {GL_COLOR_MATERIAL, GL_DITHER,        GL_LINE_SMOOTH,  GL_POLYGON_SMOOTH,
-                                  GL_POINT_SMOOTH,   GL_SCISSOR_TEST,  GL_STENCIL_TEST, GL_LINE_STIPPLE,
-                                  GL_LOGIC_OP,       GL_COLOR_LOGIC_OP};
-    for (GLenum cap : offCaps)
-        glDisable(cap);
-
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    for (int plane = 0; plane < 6; ++plane)
-        glDisable(GL_CLIP_PLANE0 + plane);
-
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-    constexpr GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    constexpr GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    constexpr GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    constexpr GLfloat emission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
-
-    if (antiAlias == 1)
-        glEnable(GL_MULTISAMPLE_ARB);
-
-    if (colour)
-        clearFrame(colour);
-
-    currentTarget = nullptr;
-    statsLineCount = 0;
-}
-
-void resetSceneState(const Colour* colour)
-{
-    applyRenderFlags(0);
-    disableTextureUnits();
-
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-    // The clear still sees the caller's currentTarget, so a scene can clear its target area.
-    if (colour)
-        clearFrame(colour);
-
-    currentTarget = nullptr;
-    statsLineCount = 0;
 }

@@ -39,18 +39,8 @@ inline constexpr RenderFlags TEXTURE_MODE_MASK = 0x0C00003F;
 inline constexpr RenderFlags TEXTURE_CREATE_MASK = 0x08000020;
 inline constexpr RenderFlags MESH_BUILD_MASK = 0x03808000;
 
-// A colour record for the clears and resets.
-struct Colour {
-    float red, green, blue, alpha;
-};
-
-// The clear-only argument: (0, 0, 0, 1), recognised by identity, not by value.
-extern const Colour clearOnly;
-
 void applyRenderFlags(RenderFlags flags);
 void disableTextureUnits();
 void disableClientArrays();
-void setup2D(RenderFlags flags);
-void clearFrame(const Colour* colour);
-void resetFrameState(const Colour* colour); // colour may be null
-void resetSceneState(const Colour* colour); // colour may be null
+// Coordinate generation off for S, T, R and Q on the active unit.
+void disableTexGen();

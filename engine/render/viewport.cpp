@@ -5,7 +5,7 @@
 
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
-#include "engine/shell/window.h"
+#include "engine/shell/hooks.h"
 #include "engine/texture/texture.h"
 
 Texture* currentTarget = nullptr;
@@ -39,7 +39,7 @@ Viewport currentViewport()
     }
     const long double scale = aspectScale;
     const int y = static_cast<int>(static_cast<long double>(screenHeight) * (1.0L - scale) * 0.5L);
-    return {0, y, screenWidth, truncProduct(scale, screenHeight)};
+    return {0, y, screenWidth, static_cast<int>(pictureHeight())};
 }
 
 void applyViewport()
@@ -92,24 +92,6 @@ void drawScreenQuad()
         glVertex2f(corners[i][0], corners[i][1]);
     }
     glEnd();
-}
-
-void drawColourQuad(float red, float green, float blue, float alpha, RenderFlags flags)
-{
-    pushAllState();
-    setup2D(flags);
-    disableTextureUnits();
-    // Again without the no-cull and no-depth-test that setup2D adds: the quad is culled and
-    // depth-tested as the word alone says. It is counter-clockwise, so culling keeps it.
-    applyRenderFlags(flags);
-    glColor4f(red, green, blue, alpha);
-    glBegin(GL_QUADS);
-    glVertex2f(-1.0f, -1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
-    popAllState();
 }
 
 Camera defaultCamera(float distance)
@@ -195,6 +177,30 @@ void drawLoadingStep()
     glVertex2f(-1.0f, -0.05f);
     glEnd();
 
-    plixSwapBuffers();
+    plixPresentFrame();
     ++loadingSteps;
+}
+
+void pathCamera(float x, const Splinept* postab, const Splinept* xtab, const Splinept* ytab, const Splinept* ztab,
+                int32_t count)
+{
+    float axisX[3], axisY[3], axisZ[3], position[3];
+    splinePoint(x, xtab, count, axisX);
+    splinePoint(x, ytab, count, axisY);
+    splinePoint(x, ztab, count, axisZ);
+    splinePoint(x, postab, count, position);
+
+    setPerspective(60.0f, 0.0f, 0.0f, 0.1f, 1000.0f, 0.0f);
+
+    // Rows X, Y, Z as interpolated (not re-normalised); GL matrices are column-major.
+    const GLfloat view[16] = {
+        axisX[0], axisY[0], axisZ[0], 0.0f, //
+        axisX[1], axisY[1], axisZ[1], 0.0f, //
+        axisX[2], axisY[2], axisZ[2], 0.0f, //
+        0.0f,     0.0f,     0.0f,     1.0f, //
+    };
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view);
+    // The position table holds the negated camera position: view = R * (v + P).
+    glTranslatef(position[0], position[1], position[2]);
 }

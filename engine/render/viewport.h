@@ -2,6 +2,7 @@
 // screen quads, cameras and projections, fog and the loading bar.
 #pragma once
 
+#include "engine/geometry/mathx.h"
 #include "engine/render/flags.h"
 
 struct Texture;
@@ -34,9 +35,12 @@ void setOrthoViewport();
 void pushAllState();
 void popAllState();
 void drawScreenQuad();
-void drawColourQuad(float red, float green, float blue, float alpha, RenderFlags flags);
 Camera defaultCamera(float distance);
 void applyCamera(const Camera& camera);
+// A camera on a recorded path: the 60-degree perspective for the current viewport and a
+// view whose rotation rows and translation are the path's four tables at fraction x.
+void pathCamera(float x, const Splinept* postab, const Splinept* xtab, const Splinept* ytab, const Splinept* ztab,
+                int32_t count);
 void setPerspective(float fovY, float shiftX, float shiftY, float zNear, float zFar, float roll);
 void setLinearFog(const float colour[4], float start, float end);
 void drawLoadingStep();

@@ -3,7 +3,7 @@
 #include "engine/shell/fatal.h"
 
 #include "engine/shell/globals.h"
-#include "engine/shell/window.h"
+#include "engine/shell/hooks.h"
 #include "platform/msgbox.h"
 
 #include <cstdarg>
@@ -34,7 +34,8 @@ void plixFatal(const char* message)
     show(message, true);
     if (std::getenv("FUCK_PLIX"))
         return;
-    plixCloseWindow();
+    if (plixHooks.closeWindow)
+        plixHooks.closeWindow();
     // A fatal error is a failure: exit code 1, so scripts and launchers see it. _exit
     // skips static destructors, which could run while the audio thread still plays.
     std::fflush(nullptr);

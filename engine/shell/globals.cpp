@@ -20,3 +20,8 @@ int polygonCount = 0;
 Texture* whiteTexture = nullptr;
 float demoTime = 0.0f;
 std::atomic<int> quitCounter{0};
+
+double pictureHeight()
+{
+    return static_cast<double>(screenHeight) * static_cast<double>(aspectScale);
+}

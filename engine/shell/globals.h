@@ -31,3 +31,7 @@ extern std::atomic<int> quitCounter;
 
 // Window and message-box title.
 inline constexpr const char* kDemoTitle = "VOXA: Ombravel";
+
+// Height in pixels of the picture area: the 16:9 picture letterboxed into the window, so
+// screenHeight * aspectScale. Exact (an int times a float fits a double); callers truncate.
+double pictureHeight();

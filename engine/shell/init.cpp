@@ -7,6 +7,7 @@
 #include "engine/shell/checks.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/hooks.h"
 #include "engine/shell/input.h"
 #include "engine/shell/settings.h"
 #include "engine/shell/window.h"
@@ -17,6 +18,8 @@
 
 void plixInit()
 {
+    // Before anything can fail: a fatal error must find the window close to call.
+    plixInstallHooks();
     fullscreen = 1;
     screenWidth = 1024;
     screenHeight = 768;
@@ -33,7 +36,7 @@ void plixInit()
         plixFatal("Error occured while creating a window!");
 
     texSpaceWidth = nextPowerOfTwo(screenWidth);
-    texSpaceHeight = nextPowerOfTwo(static_cast<int>(screenHeight * aspectScale));
+    texSpaceHeight = nextPowerOfTwo(static_cast<int>(pictureHeight()));
 
     plixCheckGL();
     plixCheckColorDepth();

@@ -1,3 +1,3 @@
-target_sources(plix PRIVATE
+target_sources(plix_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/window.cpp
 )

@@ -4,9 +4,9 @@
 #include "engine/texture/texture.h"
 
 #include "engine/geometry/mathx.h"
-#include "engine/render/viewport.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/gl.h"
+#include "engine/shell/hooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -92,7 +92,7 @@ Texture* finishTexture(int width, int height, RenderFlags flags, uint8_t* pixels
         delete texture;
         return placeholder();
     }
-    drawLoadingStep();
+    plixAssetCreated();
     return texture;
 }
 

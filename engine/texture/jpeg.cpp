@@ -4,10 +4,10 @@
 // fatal error of our own, never inside the library, so the display is always restored.
 #include "engine/texture/texture.h"
 
-#include "engine/music/music.h"
-#include "engine/render/viewport.h"
+#include "engine/music/files.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/gl.h"
+#include "engine/shell/hooks.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -358,6 +358,6 @@ Texture* loadJpegTexture(const char* colourPath, const char* alphaPath, RenderFl
         delete texture;
         return placeholder();
     }
-    drawLoadingStep();
+    plixAssetCreated();
     return texture;
 }

@@ -3,8 +3,8 @@
 // lower-left corner of the frame buffer into a target.
 #include "engine/texture/texture.h"
 
-#include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
+#include "engine/shell/hooks.h"
 #include "engine/shell/globals.h"
 
 #include <cstdlib>
@@ -23,7 +23,7 @@ void setTargetRecord(Texture* texture, int width, int height, uint32_t mode)
     // Every level shares the screen texture's scales, so 0..1 addresses the picture on
     // each of them. Products in double, stored as the record's floats.
     texture->scaleS = static_cast<float>(static_cast<double>(screenWidth) / texSpaceWidth);
-    texture->scaleT = static_cast<float>(static_cast<double>(screenHeight) * aspectScale / texSpaceHeight);
+    texture->scaleT = static_cast<float>(pictureHeight() / texSpaceHeight);
     texture->scaleR = 1.0f;
 }
 
@@ -58,7 +58,7 @@ Texture* createScreenTexture()
     uint8_t* zeros = zeroBuffer();
     setTargetRecord(texture, texSpaceWidth, texSpaceHeight, TF_NO_MIPMAP | TF_CLAMP);
     uploadZero(texture, format, zeros);
-    drawLoadingStep();
+    plixAssetCreated();
     std::free(zeros);
     return texture;
 }

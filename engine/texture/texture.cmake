@@ -1,4 +1,4 @@
-target_sources(plix PRIVATE
+target_sources(plix_graphics PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/bind.cpp
     ${CMAKE_CURRENT_LIST_DIR}/create.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jpeg.cpp

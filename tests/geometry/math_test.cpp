@@ -2,6 +2,7 @@
 // shaping curves, the table sine, the spline's clamped ends, and the path camera's
 // matrices on a real context.
 #include "engine/geometry/mathx.h"
+#include "engine/render/viewport.h"
 
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"

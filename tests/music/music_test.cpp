@@ -61,6 +61,18 @@ float blocksFor(int ms)
     return msToBlocks(ms);
 }
 
+// The text as a death test's regular expression that matches it literally.
+std::string literal(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (std::strchr("()[]{}.*+?^$|\\", c))
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(MusicClock, ConversionsAt130Bpm)
@@ -268,29 +280,56 @@ TEST_F(MusicTest, MissingOrBrokenTunesAreFatalWithTheirText)
         const char* what;
         Bytes bytes;
         const char* text;
+        const char* reason;
     };
     const Case cases[] = {
-        {"text", Bytes{'n', 'o', 't', ' ', 'o', 'g', 'g'}, "Unknown file format"},
-        {"empty", Bytes{}, "Unknown file format"},
-        {"truncated", Bytes(good.begin(), good.begin() + long(good.size() * 2 / 3)), "Error loading file"},
-        {"headers only", Bytes(good.begin(), good.begin() + 200), "Error loading file"},
+        {"text", Bytes{'n', 'o', 't', ' ', 'o', 'g', 'g'}, "Unknown file format", "not an Ogg stream"},
+        {"empty", Bytes{}, "Unknown file format", "the file is empty"},
+        {"truncated", Bytes(good.begin(), good.begin() + long(good.size() * 2 / 3)), "Error loading file",
+         "the stream is cut short (no end-of-stream page)"},
+        {"headers only", Bytes(good.begin(), good.begin() + 200), "Error loading file",
+         "the Vorbis headers are damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = writeTempFile(c.bytes, "broken.ogg");
+        // The table's words, then the file and the reason.
+        const std::string text = std::string(c.text) + ": " + path + ": " + c.reason;
         EXPECT_EXIT(plixMusicStart(path.c_str(), 130.0f, 0), ::testing::ExitedWithCode(1),
-                    std::string("VOXA: Ombravel: error: ") + c.text);
-        // With the developer variable the start returns, and the clock stays usable.
+                    "VOXA: Ombravel: error: " + literal(text));
+        // With the developer variable the start returns, and the demo runs on a silent
+        // clock in real time, so it can still be watched.
         setenv("FUCK_PLIX", "1", 1);
+        testing::internal::CaptureStderr();
         plixMusicStart(path.c_str(), 130.0f, 0);
-        EXPECT_STREQ(lastMessage.text, c.text);
-        EXPECT_EQ(musicStream, nullptr);
-        EXPECT_EQ(plixMusicTime(), 0.0f);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lastMessage.text, text);
+        EXPECT_NE(said.find("sound: no tune to play; the clock runs in real time, silently\n"), std::string::npos)
+            << said;
+        ASSERT_NE(musicStream, nullptr);
+        const auto started = Clock::now();
+        std::this_thread::sleep_for(200ms);
+        const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+        EXPECT_NEAR(plixMusicTime(), blocksFor(elapsed), blocksFor(40));
         plixMusicSeek(1.0f);
+        EXPECT_NEAR(plixMusicTime(), 1.0f, blocksFor(40));
         plixMusicAnalyse();
+        for (float e : bandEnergy)
+            EXPECT_EQ(e, 0.0f);
+        EXPECT_EQ(quitCounter.load(), 0);
         unsetenv("FUCK_PLIX");
         plixMusicClose();
     }
+    // A missing tune with the developer variable: the same silent clock.
+    setenv("FUCK_PLIX", "1", 1);
+    testing::internal::CaptureStderr();
+    plixMusicStart((dir + "/none.ogg").c_str(), 130.0f, 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lastMessage.text, "error opening file: " + dir + "/none.ogg");
+    ASSERT_NE(musicStream, nullptr);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_GT(plixMusicTime(), blocksFor(60));
+    plixMusicClose();
     // A directory opens but cannot be read as a file.
     setenv("FUCK_PLIX", "1", 1);
     EXPECT_EQ(plixLoadFile(dir.c_str()), nullptr);

@@ -2,6 +2,7 @@
 // read back from a real context.
 #include "engine/overlay/stats_counter.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"

@@ -3,6 +3,7 @@
 // first link of the pair that the first edge pass pays).
 #include "engine/render/edge.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/render/shaders.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"

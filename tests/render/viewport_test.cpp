@@ -1,5 +1,6 @@
 // The letterbox rule, the projections and cameras, the state push and pop, the screen
 // quads and the loading bar, read back from a real context.
+#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 
 #include "engine/shell/gl.h"

@@ -1,0 +1,11 @@
+// Scene one's curves of time, as its frame uses them (the entry is in demo/scenes.h).
+#pragma once
+
+// Lays out the cells of a variant (0 = A, anything else = B) for local time t and the band
+// energies b0 and b2, filling its tables first if this is its first use. Returns the 2000
+// points (x, y, z); the pointer stays valid and is rewritten by the next call.
+const float* irisLayout(int variant, float t, float b0, float b2);
+
+float irisZoom(float t);       // 41 at block 0, falling to 1 at block 4
+float eyelidOpenness(float t); // opens over blocks 0-4, blinks at every whole block
+float eyelidWidth(float t);    // 1 until block 6, 0.5 at block 7, 1.8125 at block 8.5

@@ -1,1 +1,0 @@
-// Shared platform services live beside this file (sound, shader runtime).

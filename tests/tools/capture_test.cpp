@@ -1,0 +1,202 @@
+// The capture tool's arguments and frame grid: what is accepted and refused, which frames a
+// range holds, how a range is shared among workers, and which frames a worker replays.
+#include "engine/music/music.h"
+#include "tools/capture/grid.h"
+#include "tools/capture/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+ParseResult parse(std::vector<const char*> args, CaptureOptions* o, std::string* error = nullptr)
+{
+    args.insert(args.begin(), "ombravel-capture");
+    std::string ignored;
+    return parseCaptureArguments(int(args.size()), args.data(), o, error ? error : &ignored);
+}
+
+class CaptureGrid : public ::testing::Test
+{
+  protected:
+    void SetUp() override { tempoBpm = kDemoTempo; }
+};
+
+} // namespace
+
+TEST(CaptureOptions, DefaultsAndEveryOption)
+{
+    CaptureOptions o;
+    ASSERT_EQ(parse({}, &o), ParseResult::Run);
+    EXPECT_EQ(o.startBlocks, 0.0);
+    EXPECT_EQ(o.endBlocks, 38.0);
+    EXPECT_EQ(o.fps, 60);
+    EXPECT_EQ(o.width, 1280);
+    EXPECT_EQ(o.height, 720);
+    EXPECT_EQ(o.aspectChoice, 2);
+    EXPECT_FALSE(o.antiAlias);
+    EXPECT_EQ(o.jobs, 1);
+    EXPECT_EQ(o.outDir, "out");
+    EXPECT_EQ(o.videoPath, "");
+    EXPECT_FALSE(o.quiet);
+
+    ASSERT_EQ(parse({"--start", "1.5", "--end=2.25", "--fps", "24", "--size", "640x360", "--aspect", "4:3", "--aa",
+                     "--jobs=3", "--out", "frames", "--video", "a.mkv", "--quiet"},
+                    &o),
+              ParseResult::Run);
+    EXPECT_EQ(o.startBlocks, 1.5);
+    EXPECT_EQ(o.endBlocks, 2.25);
+    EXPECT_EQ(o.fps, 24);
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 360);
+    EXPECT_EQ(o.aspectChoice, 0);
+    EXPECT_TRUE(o.antiAlias);
+    EXPECT_EQ(o.jobs, 3);
+    EXPECT_EQ(o.outDir, "frames");
+    EXPECT_EQ(o.videoPath, "a.mkv");
+    EXPECT_TRUE(o.quiet);
+
+    ASSERT_EQ(parse({"--aspect", "16:10"}, &o), ParseResult::Run);
+    EXPECT_EQ(o.aspectChoice, 1);
+    EXPECT_EQ(parse({"--help"}, &o), ParseResult::Help);
+}
+
+TEST(CaptureOptions, BadArgumentsAreRefusedWithTheirName)
+{
+    const struct {
+        std::vector<const char*> args;
+        const char* named;
+    } cases[] = {
+        {{"--fps", "0"}, "--fps"},
+        {{"--fps", "1001"}, "--fps"},
+        {{"--fps", "30.5"}, "--fps"},
+        {{"--fps", "+30"}, "--fps"},
+        {{"--fps"}, "--fps"},
+        {{"--size", "1280"}, "--size"},
+        {{"--size", "1280x"}, "--size"},
+        {{"--size", "63x64"}, "--size"},
+        {{"--size", "64x8193"}, "--size"},
+        {{"--size", "-640x360"}, "--size"},
+        {{"--aspect", "21:9"}, "--aspect"},
+        {{"--jobs", "0"}, "--jobs"},
+        {{"--jobs", "65"}, "--jobs"},
+        {{"--start", "-1"}, "--start"},
+        {{"--start", "nan"}, "--start"},
+        {{"--end", "1e400"}, "--end"},
+        {{"--end", "3x"}, "--end"},
+        {{"--out", ""}, "--out"},
+        {{"--video="}, "--video"},
+        {{"--aa=1"}, "--aa"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"frames"}, "frames"},
+        {{"--start", "5", "--end", "5"}, "--start"},
+        {{"--start", "6", "--end", "5"}, "--start"},
+    };
+    for (const auto& c : cases) {
+        CaptureOptions o;
+        std::string error;
+        EXPECT_EQ(parse(c.args, &o, &error), ParseResult::Bad) << c.args[0];
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
+}
+
+TEST_F(CaptureGrid, FrameTimesFollowTheMusicClock)
+{
+    // Frame k is k / fps seconds in whole milliseconds, read as the clock reads them.
+    EXPECT_EQ(frameMs(1, 60), 16);
+    EXPECT_EQ(frameMs(3, 60), 50);
+    EXPECT_EQ(frameMs(16836, 60), 280600);
+    EXPECT_EQ(frameBlocks(7, 60), msToBlocks(116.0));
+    // 44100 / 60 sound frames per picture frame, exactly; other rates round down.
+    EXPECT_EQ(frameSample(1, 60), 735);
+    EXPECT_EQ(frameSample(7, 24), 12862);
+    EXPECT_EQ(frameSample(24, 24), 44100);
+}
+
+TEST_F(CaptureGrid, RangesHoldTheFramesWhoseTimesLieInside)
+{
+    for (int fps : {1, 7, 24, 60, 1000}) {
+        for (double start : {0.0, 0.5, 1.0, 19.85, 28.75, 37.99}) {
+            const FrameRange r = captureRange(start, 38.0, fps, INT64_MAX);
+            EXPECT_GE(double(frameBlocks(r.first, fps)), start) << fps << " " << start;
+            if (r.first > 0) {
+                EXPECT_LT(double(frameBlocks(r.first - 1, fps)), start) << fps << " " << start;
+            }
+            EXPECT_LT(double(frameBlocks(r.end - 1, fps)), 38.0);
+            EXPECT_GE(double(frameBlocks(r.end, fps)), 38.0);
+        }
+    }
+    // The whole demo at 60 fps: 280.615 s.
+    const FrameRange whole = captureRange(0.0, 38.0, 60, INT64_MAX);
+    EXPECT_EQ(whole.first, 0);
+    EXPECT_EQ(whole.end, 16837);
+    // Past block 38 the demo has ended; a tune that ends sooner ends the capture with it.
+    EXPECT_EQ(captureRange(0.0, 50.0, 60, INT64_MAX).end, 16837);
+    EXPECT_EQ(captureRange(0.0, 38.0, 60, 1000).end, 60);
+    EXPECT_EQ(captureRange(0.5, 0.50001, 1, INT64_MAX).count(), 0);
+}
+
+TEST_F(CaptureGrid, PiecesCoverTheRangeInOrder)
+{
+    const struct {
+        FrameRange range;
+        int jobs;
+        int64_t align;
+        size_t pieces;
+    } cases[] = {
+        {{0, 16837}, 1, 1, 1}, {{0, 16837}, 8, 1, 32}, {{100, 110}, 2, 1, 2},
+        {{5, 8}, 8, 1, 3},     {{0, 16837}, 8, 3, 32}, {{10, 20}, 4, 3, 4},
+    };
+    for (const auto& c : cases) {
+        const std::vector<FrameRange> pieces = splitRange(c.range, c.jobs, c.align);
+        ASSERT_EQ(pieces.size(), c.pieces) << c.jobs;
+        int64_t next = c.range.first;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i].first, next);
+            EXPECT_GT(pieces[i].count(), 0);
+            if (i + 1 < pieces.size()) {
+                EXPECT_EQ(pieces[i].count() % c.align, 0);
+            }
+            next = pieces[i].end;
+        }
+        EXPECT_EQ(next, c.range.end);
+    }
+    EXPECT_EQ(videoPieceAlignment(60), 3);
+    EXPECT_EQ(videoPieceAlignment(25), 1);
+    EXPECT_EQ(videoPieceAlignment(7), 7);
+}
+
+TEST_F(CaptureGrid, CatchUpReplaysEveryWindowStartBeforeTheRange)
+{
+    const int fps = 60;
+    // From scratch at block 20: the windows from 0 to 19.85, each with the frame before it,
+    // then the frame just before the range.
+    const int64_t first = firstFrameAt(20.0, fps);
+    std::vector<int64_t> expected;
+    for (double w : {0.0, 8.0, 10.0, 16.0, 18.0, 19.85}) {
+        const int64_t k = firstFrameAt(w, fps);
+        if (k > 0)
+            expected.push_back(k - 1);
+        expected.push_back(k);
+    }
+    expected.push_back(first - 1);
+    EXPECT_EQ(catchUpFrames(-1, first, fps), expected);
+
+    // A worker already past block 16 needs only what lies after its last frame.
+    const int64_t done = firstFrameAt(17.0, fps);
+    EXPECT_EQ(catchUpFrames(done, first, fps),
+              (std::vector<int64_t>{firstFrameAt(18.0, fps) - 1, firstFrameAt(18.0, fps), firstFrameAt(19.85, fps) - 1,
+                                    firstFrameAt(19.85, fps), first - 1}));
+    // Nothing to replay at the start or right after the last frame drawn.
+    EXPECT_TRUE(catchUpFrames(-1, 0, fps).empty());
+    EXPECT_TRUE(catchUpFrames(99, 100, fps).empty());
+    // 19.85 is compared in double precision, as the Director compares it.
+    const int64_t k = firstFrameAt(19.85, fps);
+    EXPECT_EQ(sceneWindowOf(frameBlocks(k, fps)), 5);
+    EXPECT_EQ(sceneWindowOf(frameBlocks(k - 1, fps)), 4);
+    EXPECT_EQ(sceneWindowOf(0.0f), 0);
+    EXPECT_EQ(sceneWindowOf(37.9f), kSceneWindowCount - 1);
+}

@@ -1,0 +1,19 @@
+// The capture's output files: frames as RGB PNGs, the sound as 16-bit stereo WAV.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// rgb holds height rows of width * 3 bytes, top row first. False when the file cannot be
+// written (the reason is in errno).
+bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb);
+
+// Interleaved stereo floats in -1..1 (clipped) as 16-bit PCM.
+struct WavWriter;
+WavWriter* wavOpen(const std::string& path, int rate);
+bool wavWrite(WavWriter* wav, const float* stereo, int frames);
+// Fills in the header's lengths and closes; false if anything failed on the way.
+bool wavClose(WavWriter* wav);
+
+// Creates the directory and its parents; false when that fails.
+bool makeDirectories(const std::string& path);

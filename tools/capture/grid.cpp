@@ -1,0 +1,99 @@
+// Frame times are integer arithmetic on k and fps until the music clock's own conversion,
+// so every worker and every range agrees on them bit for bit.
+#include "tools/capture/grid.h"
+
+#include "engine/music/music.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+int64_t frameMs(int64_t k, int fps)
+{
+    return k * 1000 / fps;
+}
+
+float frameBlocks(int64_t k, int fps)
+{
+    return msToBlocks(double(frameMs(k, fps)));
+}
+
+int64_t frameSample(int64_t k, int fps)
+{
+    return k * kMixRate / fps;
+}
+
+int64_t firstFrameAt(double blocks, int fps)
+{
+    // Start a little below the estimate and step up: the clock's roundings decide.
+    const double seconds = blocks * 16.0 * 60.0 / double(kDemoTempo);
+    int64_t k = std::max<int64_t>(0, int64_t(std::floor(seconds * fps)) - 2);
+    while (k > 0 && double(frameBlocks(k - 1, fps)) >= blocks)
+        --k;
+    while (double(frameBlocks(k, fps)) < blocks)
+        ++k;
+    return k;
+}
+
+FrameRange captureRange(double startBlocks, double endBlocks, int fps, int64_t tuneMs)
+{
+    FrameRange r;
+    r.first = firstFrameAt(startBlocks, fps);
+    r.end = firstFrameAt(std::min(endBlocks, kDemoEndBlocks), fps);
+    while (r.end > r.first && frameMs(r.end - 1, fps) >= tuneMs)
+        --r.end;
+    r.end = std::max(r.end, r.first);
+    return r;
+}
+
+int sceneWindowOf(float blocks)
+{
+    int index = 0;
+    for (int i = 0; i < kSceneWindowCount; ++i)
+        if (double(blocks) >= kSceneWindows[i].start)
+            index = i;
+    return index;
+}
+
+std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps)
+{
+    std::vector<int64_t> frames;
+    auto add = [&](int64_t k) {
+        if (k > lastDrawn && k < first)
+            frames.push_back(k);
+    };
+    for (const SceneWindow& w : kSceneWindows) {
+        const int64_t k = firstFrameAt(w.start, fps);
+        add(k - 1);
+        add(k);
+    }
+    add(first - 1);
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align, int64_t minFrames)
+{
+    std::vector<FrameRange> pieces;
+    const int64_t total = range.count();
+    if (total <= 0)
+        return pieces;
+    align = std::max<int64_t>(align, 1);
+    const int64_t units = (total + align - 1) / align;
+    int64_t count = jobs <= 1 ? 1 : std::min<int64_t>(int64_t(jobs) * 4, std::max<int64_t>(1, total / minFrames));
+    count = std::clamp<int64_t>(count, std::min<int64_t>(jobs, units), units);
+    for (int64_t i = 0; i < count; ++i) {
+        FrameRange p;
+        p.first = range.first + std::min(total, units * i / count * align);
+        p.end = range.first + std::min(total, units * (i + 1) / count * align);
+        if (p.end > p.first)
+            pieces.push_back(p);
+    }
+    return pieces;
+}
+
+int64_t videoPieceAlignment(int fps)
+{
+    return fps / std::gcd<int64_t>(fps, 1000000);
+}

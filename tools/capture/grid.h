@@ -1,0 +1,68 @@
+// The capture's one frame grid for the whole demo: frame k is drawn at k / fps seconds of
+// the tune, so ranges and workers compose into the whole capture without renumbering.
+// Also the Director's scene windows (for the timing report and for bringing a worker's
+// first-use state up to date) and the division of a range among workers.
+//
+// Demo times come from msToBlocks, so the music must be started (tempoBpm set) first.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+inline constexpr float kDemoTempo = 130.0f;
+inline constexpr double kDemoEndBlocks = 38.0;
+inline constexpr int kMixRate = 44100;
+
+// The stream position frame k is drawn at: k / fps seconds, in whole milliseconds as the
+// music clock counts them.
+int64_t frameMs(int64_t k, int fps);
+// The demo time the Director sees for frame k.
+float frameBlocks(int64_t k, int fps);
+// The first sound frame (at kMixRate) that belongs to grid frame k.
+int64_t frameSample(int64_t k, int fps);
+// The first grid frame whose demo time is at or after the given time.
+int64_t firstFrameAt(double blocks, int fps);
+
+struct FrameRange {
+    int64_t first = 0;
+    int64_t end = 0; // one past the last
+    int64_t count() const { return end - first; }
+};
+
+// Every frame whose time lies in [start, end), stopping at the demo's end (block 38) and
+// before the tune's end (tuneMs) whichever comes first.
+FrameRange captureRange(double startBlocks, double endBlocks, int fps, int64_t tuneMs);
+
+// The Director's windows: from each start to the next, the same scenes are called with the
+// same flags. The first call of a scene happens on the first frame of its first window.
+struct SceneWindow {
+    double start;
+    const char* scenes;
+};
+inline constexpr SceneWindow kSceneWindows[] = {
+    {0.0, "iris"},    {8.0, "iris, sphere"},      {10.0, "sphere"},    {16.0, "sphere, tree"},
+    {18.0, "tree"},   {19.85, "tree, box field"}, {21.0, "box field"}, {28.0, "box field, swarm"},
+    {28.75, "swarm"},
+};
+inline constexpr int kSceneWindowCount = int(sizeof(kSceneWindows) / sizeof(kSceneWindows[0]));
+
+// Index into kSceneWindows of a demo time, compared as the Director compares it (in
+// double precision from the float time).
+int sceneWindowOf(float blocks);
+
+// The frames a worker that has drawn everything up to lastDrawn (-1: nothing yet) must draw
+// off screen before frame first, so that the state scenes fill on first use (from the shared
+// random generator as it stands then) is what a whole run would have at frame first: for
+// every window starting in between, the frame before its first frame and its first frame;
+// then the frame just before first, which leaves the generator as a whole run has it.
+std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps);
+
+// The range in contiguous pieces handed out in order: one piece for one job, otherwise
+// about four per job (at least minFrames each) so that expensive stretches of the demo are
+// shared out rather than left to one worker. Every piece but the last holds a multiple of
+// align frames.
+std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align = 1, int64_t minFrames = 8);
+
+// Frames per video piece must be a multiple of this for the pieces to last a whole number
+// of microseconds (the unit ffmpeg joins them in), so the joined video keeps an exact rate.
+int64_t videoPieceAlignment(int fps);
