@@ -74,6 +74,9 @@ const char* xErrorName(int code)
             displayLostHandler(reason);
         else
             std::fprintf(stderr, "%s\n", reason);
+        // The path returned (the developer variable) or was never given: the mode still
+        // goes back before the end.
+        displayRestoreAfterFailure();
     }
     std::fflush(nullptr);
     _exit(1);
@@ -380,6 +383,11 @@ void windowOnDisplayLost(void (*handler)(const char*))
 bool displayFailed()
 {
     return failed;
+}
+
+bool displayUnusable()
+{
+    return unusable;
 }
 
 void* contextGetProcAddress(const char* name)
