@@ -163,16 +163,45 @@ void layoutB(Layout& layout, float t, float b0, float b2)
     }
 }
 
+// The part of the 2D view the eyelid leaves open, as a box around the almond: half-width
+// w, half-height openness * w. Everything else in the viewport is under the lid (its
+// strips reach 3w up and down, its side quads 2 across).
+struct OpenBox {
+    bool anything; // false: no mask, every cell may show
+    double halfWidth, halfHeight;
+};
+
+// Where a cell's cone lands in the 2D view: the model transform (aspect, zoom, turn,
+// shrink) applied to its centre and its rim radius.
+struct CellTransform {
+    double cosTurn, sinTurn, scale, aspect;
+};
+
+// True when the cone's bounding box misses the open box by more than a few pixels, so
+// the lid covers every pixel it could reach. Only then is the cone left out.
+bool hiddenUnderLid(const float* p, const CellTransform& m, const OpenBox& open)
+{
+    constexpr double kMarginX = 8.0 / 1280.0, kMarginY = 8.0 / 720.0;
+    const double x = m.scale * (m.cosTurn * p[0] - m.sinTurn * p[1]);
+    const double y = m.aspect * m.scale * (m.sinTurn * p[0] + m.cosTurn * p[1]);
+    const double rx = std::fabs(0.25 * m.scale), ry = std::fabs(m.aspect) * rx;
+    return std::fabs(x) - rx > open.halfWidth + kMarginX || std::fabs(y) - ry > open.halfHeight + kMarginY;
+}
+
 // One cone per cell: apex at depth 0.5, rim at depth 1, so the nearest centre wins.
-void drawCells(const Layout& layout, bool blackPupil)
+// Cones wholly under the eyelid are skipped: their pixels are painted black by the lid
+// anyway, and on a shut or narrow eye they are most of the fill.
+void drawCells(const Layout& layout, bool blackPupil, const CellTransform& m, const OpenBox& open)
 {
     for (int i = 0; i < kCells; ++i) {
+        const float* p = &layout.points[3 * i];
+        if (open.anything && irisSkipsHiddenCells && hiddenUnderLid(p, m, open))
+            continue;
         const float* c = &layout.colours[3 * i];
         if (i == 0 && blackPupil)
             glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
         else
             glColor4f(0.1f + 0.9f * c[0], 0.1f + 0.9f * c[1], 0.1f + 0.9f * c[2], 1.0f);
-        const float* p = &layout.points[3 * i];
         glPushMatrix();
         glTranslatef(p[0], p[1], 0.0f);
         discFan();
@@ -181,6 +210,8 @@ void drawCells(const Layout& layout, bool blackPupil)
 }
 
 } // namespace
+
+bool irisSkipsHiddenCells = true;
 
 const float* irisLayout(int variant, float t, float b0, float b2)
 {
@@ -231,23 +262,32 @@ void irisScene(float t, float, int, const int* options, int flags, Texture* targ
     drawColourQuad(0.1f, 0.1f, 0.1f, 1.0f, 0x100); // no depth test
 
     // Model: round cells at 16:9, the pull back from 41 times, the slow turn, the final shrink.
+    const float aspect = target != squareTarget ? kWideScale : 1.0f;
     if (target != squareTarget)
         glScalef(1.0f, kWideScale, 1.0f);
     const float m = irisZoom(t);
     glScalef(m, m, 1.0f);
-    glRotatef(30.0f * t, 0.0f, 0.0f, 1.0f);
+    const float turn = 30.0f * t;
+    glRotatef(turn, 0.0f, 0.0f, 1.0f);
+    float v = 1.0f;
     if (t > kShrinkFrom) {
-        const float v = 1.0f - square((t - kShrinkFrom) * 0.5f);
+        v = 1.0f - square((t - kShrinkFrom) * 0.5f);
         glScalef(v, v, 1.0f);
     }
 
-    // Cells.
+    // Cells, then the eyelid over them in the unzoomed 2D view.
+    const bool masked = t < kMaskEnd;
+    const float openness = eyelidOpenness(t), width = eyelidWidth(t);
+    OpenBox open{false, 0.0, 0.0};
+    // The lid reaches the whole viewport outside the almond only while 3w >= 1.
+    if (masked && 3.0f * width >= 1.0f)
+        open = {true, width, std::max(0.0f, openness) * width};
+    const double radians = turn * PI_APPROX / 180.0;
+    const CellTransform transform{std::cos(radians), std::sin(radians), double(m) * v, aspect};
     irisLayout(variant, t, bandEnergy[0], bandEnergy[2]);
-    drawCells(variant != 0 ? variantB : variantA, variant == 0);
-
-    // Eyelid, in the unzoomed 2D view.
-    if (t < kMaskEnd)
-        drawEyelidMask(eyelidOpenness(t), eyelidWidth(t));
+    drawCells(variant != 0 ? variantB : variantA, variant == 0, transform, open);
+    if (masked)
+        drawEyelidMask(openness, width);
 
     currentTarget = target;
 

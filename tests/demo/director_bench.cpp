@@ -372,7 +372,7 @@ void BM_FixedPasses(benchmark::State& state)
 BENCHMARK(BM_FixedPasses)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Scene one alone with its edge pass; the argument is ten times the local time
-// (0: zoom 41, 45: zoom 1).
+// (0: zoom 41, eye shut; 30: zoom 2.5; 45: zoom 1, eye open; 60: the eye narrowing).
 void iris(float t)
 {
     irisScene(t, t, 0, kIrisEdges, 0, &glowChain->levels[0]);
@@ -389,7 +389,7 @@ void BM_IrisScene(benchmark::State& state)
     layoutForFloor(t);
     compare(state, iris, irisRaw, t);
 }
-BENCHMARK(BM_IrisScene)->Arg(0)->Arg(45)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_IrisScene)->Arg(0)->Arg(30)->Arg(45)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A whole frame of the opening through the Director: scene one and the fixed passes.
 void frame(float t)
@@ -407,7 +407,7 @@ void BM_DemoFrame(benchmark::State& state)
     layoutForFloor(t);
     compare(state, frame, frameRaw, t);
 }
-BENCHMARK(BM_DemoFrame)->Arg(0)->Arg(45)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DemoFrame)->Arg(0)->Arg(30)->Arg(45)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The cones alone, raw, at zoom 1 and 41 over the scattered disc of block 0: how the
 // floor grows with the fill.

@@ -17,29 +17,64 @@
 #include <string>
 #include <vector>
 
-// Counts the C++ allocations made while countAllocations is on.
+// Counts the C++ allocations made while countAllocations is on. Every plain and nothrow
+// form of new and delete is replaced, so that they all pair malloc with free.
 namespace
 {
 std::atomic<bool> countAllocations{false};
 std::atomic<int> allocations{0};
+
+void* allocate(std::size_t size) noexcept
+{
+    if (countAllocations)
+        ++allocations;
+    return std::malloc(size ? size : 1);
+}
 } // namespace
 
 void* operator new(std::size_t size)
 {
-    if (countAllocations)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
+    if (void* p = allocate(size))
         return p;
     throw std::bad_alloc();
 }
-// The pair of the operator new above: memory from malloc goes back to free.
+void* operator new[](std::size_t size)
+{
+    if (void* p = allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }

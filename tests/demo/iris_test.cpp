@@ -246,3 +246,35 @@ TEST_F(IrisTest, CopiesIntoTheTargetOnlyWhenAsked)
     EXPECT_NE(centreOfTarget(), 0u);
     expectNoGLError();
 }
+
+TEST_F(IrisTest, LeavingOutTheConesUnderTheLidChangesNoPixel)
+{
+    // Shut, slit, blinking, narrowed and wide eyes, zoomed in and not, the square target.
+    struct Case {
+        float t;
+        bool square;
+    };
+    const Case cases[] = {{0.0f, false}, {0.5f, false}, {1.0f, false}, {2.0f, false}, {3.0f, false},
+                          {3.0f, true},  {5.0f, false}, {6.0f, false}, {7.0f, false}, {8.3f, false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> frames[2];
+        for (bool skip : {false, true}) {
+            irisSkipsHiddenCells = skip;
+            drawIris(c.t, kEdgesOn, 0, c.square ? squareTarget : level0(), 6.0f, 3.0f);
+            frames[skip] = readFrame();
+        }
+        irisSkipsHiddenCells = true;
+        EXPECT_TRUE(frames[0] == frames[1]) << "t " << c.t << (c.square ? " on the square target" : "");
+    }
+    // The same with the plain picture (no edge pass), where the cells' colours show.
+    for (float t : {3.0f, 7.0f}) {
+        std::vector<uint8_t> frames[2];
+        for (bool skip : {false, true}) {
+            irisSkipsHiddenCells = skip;
+            drawIris(t, kPlain, 0, level0());
+            frames[skip] = readFrame();
+        }
+        irisSkipsHiddenCells = true;
+        EXPECT_TRUE(frames[0] == frames[1]) << "plain, t " << t;
+    }
+}

@@ -3,11 +3,13 @@
 // passes alone, and a floor per scene that issues the same GL work straight to the GL
 // (same clears, display lists, quads, texture, blends, copy and edge program) with the
 // vertex arrays built beforehand. The scene's frame minus its generation, divided by the
-// floor, is what the engine's path costs over plain GL.
+// floor, is what the engine's path costs over plain GL. Run with LP_NUM_THREADS=0 to keep
+// the rasterizer on the calling thread, which makes the times one core's work.
 #include "tests/demo/demo_fixture.h"
 #include "tests/demo/sphere_tree_support.h"
 
 #include "demo/assets.h"
+#include "demo/director.h"
 #include "demo/orbit.h"
 #include "demo/scenes.h"
 #include "demo/sphere_shell.h"
@@ -20,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -284,6 +287,21 @@ void BM_DirectorFixedPasses(benchmark::State& state)
 }
 BENCHMARK(BM_DirectorFixedPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Whole frames through the Director: scene five alone (block 12), five under three
+// (block 17) and three alone (block 18), each with the fixed passes above.
+void BM_DemoFrame(benchmark::State& state)
+{
+    openContext();
+    const float t = static_cast<float>(state.range(0)) / 10.0f;
+    drawDemoFrame(t, kBands);
+    glFinish();
+    for (auto _ : state) {
+        drawDemoFrame(t, kBands);
+        glFinish();
+    }
+}
+BENCHMARK(BM_DemoFrame)->Arg(120)->Arg(170)->Arg(180)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SphereSceneFrame(benchmark::State& state)
 {
     openContext();
@@ -298,17 +316,23 @@ void BM_SphereSceneFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SphereSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SphereFloorRawGL(benchmark::State& state)
-{
-    openContext();
-    std::vector<float> positions(3 * kShellSparkles), sizes(kShellSparkles);
-    buildSparkleShell(kSphereTime, kBands[1], positions.data(), sizes.data());
-    const Camera camera = orbitCamera(kSphereTime, 0.0f);
-    rawCamera(camera);
-    const Quads quads = makeQuads(positions.data(), sizes.data(), kShellSparkles, camera, 1.0f, 1.0f);
-    const GLuint sphere = sphereMesh->displayList;
-    resetFrameState(nullptr);
-    auto frame = [&] {
+// Scene five's GL work at kSphereTime, issued directly: clear, the grey ball and the
+// wire globe from the sphere's display list, the sparkles' quads, the edge pass.
+struct SphereFloor {
+    std::vector<float> positions = std::vector<float>(3 * kShellSparkles);
+    std::vector<float> sizes = std::vector<float>(kShellSparkles);
+    Camera camera = orbitCamera(kSphereTime, 0.0f);
+    Quads quads;
+
+    SphereFloor()
+    {
+        buildSparkleShell(kSphereTime, kBands[1], positions.data(), sizes.data());
+        rawCamera(camera);
+        quads = makeQuads(positions.data(), sizes.data(), kShellSparkles, camera, 1.0f, 1.0f);
+        resetFrameState(nullptr);
+    }
+    void frame() const
+    {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         rawCamera(camera);
@@ -317,25 +341,65 @@ void BM_SphereFloorRawGL(benchmark::State& state)
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
         glColor3f(0.5f, 0.5f, 0.5f);
-        glCallList(sphere);
+        glCallList(sphereMesh->displayList);
         glColor3f(0.05f, 0.05f, 0.05f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         glDisable(GL_CULL_FACE);
         glPushMatrix();
         glScalef(6, 6, 6);
-        glCallList(sphere);
+        glCallList(sphereMesh->displayList);
         glPopMatrix();
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColor3f(1, 1, 1);
         rawQuads(quads);
         rawEdgePass(0.0f);
         glFinish();
-    };
-    frame();
+    }
+};
+
+// Scene three's GL work at kTreeTime, issued directly: clear, fog, the sparkles in front
+// of the camera, the edge pass.
+struct TreeFloor {
+    std::vector<float> positions = std::vector<float>(3 * kTreeSparkles);
+    std::vector<float> sizes = std::vector<float>(kTreeSparkles);
+    Camera camera = orbitCamera(kTreeTime + 8.0f, 0.0f);
+    Quads quads;
+
+    TreeFloor()
+    {
+        generateTreePoints(6.0f * kTreeTime, positions.data(), sizes.data());
+        rawCamera(camera);
+        quads = makeQuads(positions.data(), sizes.data(), kTreeSparkles, camera, 0.01f, 0.05f + 0.025f * kBands[0]);
+        resetFrameState(nullptr);
+    }
+    void frame() const
+    {
+        static constexpr float fog[4] = {0, 0, 0, 1};
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        rawCamera(camera);
+        glEnable(GL_FOG);
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogfv(GL_FOG_COLOR, fog);
+        glFogf(GL_FOG_START, 1.0f);
+        glFogf(GL_FOG_END, 2.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        rawQuads(quads);
+        rawEdgePass(0.0f);
+        glFinish();
+    }
+};
+
+void BM_SphereFloorRawGL(benchmark::State& state)
+{
+    openContext();
+    const SphereFloor floor;
+    floor.frame();
     saveOnce("bench_sphere_floor");
     for (auto _ : state)
-        frame();
-    state.counters["quads"] = quads.count;
+        floor.frame();
+    state.counters["quads"] = floor.quads.count;
 }
 BENCHMARK(BM_SphereFloorRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -356,35 +420,72 @@ BENCHMARK(BM_TreeSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_TreeFloorRawGL(benchmark::State& state)
 {
     openContext();
-    std::vector<float> positions(3 * kTreeSparkles), sizes(kTreeSparkles);
-    generateTreePoints(6.0f * kTreeTime, positions.data(), sizes.data());
-    const Camera camera = orbitCamera(kTreeTime + 8.0f, 0.0f);
-    rawCamera(camera);
-    const Quads quads =
-        makeQuads(positions.data(), sizes.data(), kTreeSparkles, camera, 0.01f, 0.05f + 0.025f * kBands[0]);
-    resetFrameState(nullptr);
-    const float fog[4] = {0, 0, 0, 1};
-    auto frame = [&] {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        rawCamera(camera);
-        glEnable(GL_FOG);
-        glFogi(GL_FOG_MODE, GL_LINEAR);
-        glFogfv(GL_FOG_COLOR, fog);
-        glFogf(GL_FOG_START, 1.0f);
-        glFogf(GL_FOG_END, 2.0f);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        rawQuads(quads);
-        rawEdgePass(0.0f);
-        glFinish();
-    };
-    frame();
+    const TreeFloor floor;
+    floor.frame();
     saveOnce("bench_tree_floor");
     for (auto _ : state)
-        frame();
-    state.counters["quads"] = quads.count;
+        floor.frame();
+    state.counters["quads"] = floor.quads.count;
 }
 BENCHMARK(BM_TreeFloorRawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Floor, scene and generation alone, interleaved in every iteration so that the ratios
+// compare like with like on a shared machine. The iteration time is the scene's.
+template <typename Floor, typename Scene, typename Generate>
+void sceneOverFloor(benchmark::State& state, const Floor& floor, Scene scene, Generate generate)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    double floorTime = 0, sceneTime = 0, generationTime = 0;
+    scene();
+    glFinish();
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        floor.frame();
+        const auto t1 = Clock::now();
+        scene();
+        glFinish();
+        const auto t2 = Clock::now();
+        generate();
+        const auto t3 = Clock::now();
+        floorTime += seconds(t1 - t0);
+        sceneTime += seconds(t2 - t1);
+        generationTime += seconds(t3 - t2);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = 1e3 * floorTime / n;
+    state.counters["generation_ms"] = 1e3 * generationTime / n;
+    state.counters["frame_over_floor"] = sceneTime / floorTime;
+    state.counters["gl_over_floor"] = (sceneTime - generationTime) / floorTime;
+}
+
+void BM_SphereSceneOverFloor(benchmark::State& state)
+{
+    openContext();
+    const SphereFloor floor;
+    std::vector<float> positions(3 * kShellSparkles), sizes(kShellSparkles);
+    sceneOverFloor(
+        state, floor, [] { particleSphereScene(kSphereTime, kSphereTime + 8.0f, 0, nullptr, 0, sceneOutput()); },
+        [&] {
+            buildSparkleShell(kSphereTime, kBands[1], positions.data(), sizes.data());
+            benchmark::DoNotOptimize(positions.data());
+        });
+}
+BENCHMARK(BM_SphereSceneOverFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_TreeSceneOverFloor(benchmark::State& state)
+{
+    openContext();
+    const TreeFloor floor;
+    std::vector<float> positions(3 * kTreeSparkles), sizes(kTreeSparkles);
+    sceneOverFloor(
+        state, floor, [] { sparkleTreeScene(kTreeTime, kTreeTime + 16.0f, 0, nullptr, 0, sceneOutput()); },
+        [&] {
+            generateTreePoints(6.0f * kTreeTime, positions.data(), sizes.data());
+            benchmark::DoNotOptimize(positions.data());
+        });
+}
+BENCHMARK(BM_TreeSceneOverFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -57,7 +57,7 @@ done
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 "$modetool" set "$desktop" || fail "could not set the desktop to $desktop"
 
-SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr" &
+SDL_AUDIODRIVER=dummy "$program" --no-dialog 2>"$work/stderr" &
 demo_pid=$!
 
 # The first window is replaced by the demo window during start-up: wait until the frames

@@ -62,7 +62,7 @@ done
 [ -s "$work/displayfd" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 
-SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr" &
+SDL_AUDIODRIVER=dummy "$program" --no-dialog 2>"$work/stderr" &
 demo_pid=$!
 
 # Start-up includes a two-second pause before the music; give it time to run frames.

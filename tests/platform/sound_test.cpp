@@ -239,8 +239,9 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
     ASSERT_EQ(channel, 0);
     waitFor(100ms);
     EXPECT_EQ(soundStreamGetTime(stream), 0) << "paused";
-    // One buffer period of slack, plus scheduling.
-    const int slack = 1000 * soundGetBufferFrames() / 44100 + 15;
+    // One buffer period of slack, plus the audio thread's wake-up, which takes tens of
+    // milliseconds on a loaded machine under the sanitizers.
+    const int slack = 1000 * soundGetBufferFrames() / 44100 + 60;
 
     soundStreamSetTime(stream, 1500);
     EXPECT_EQ(soundStreamGetTime(stream), 1500) << "a seek shows at once";
@@ -253,9 +254,12 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
 
     soundStreamSetTime(stream, -500);
     EXPECT_EQ(soundStreamGetTime(stream), 0) << "a negative seek plays from 0";
+    const auto restarted = std::chrono::steady_clock::now();
     waitFor(100ms);
+    const auto sinceRestart =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted).count();
     EXPECT_GT(soundStreamGetTime(stream), 0);
-    EXPECT_LT(soundStreamGetTime(stream), 100 + slack);
+    EXPECT_LT(soundStreamGetTime(stream), sinceRestart + slack);
     // Pausing holds the position that was heard.
     soundSetPaused(channel, true);
     const int held = soundStreamGetTime(stream);
@@ -426,4 +430,120 @@ TEST_F(SoundTest, NoDeviceFallsBackToASilentOutputThatKeepsTime)
     EXPECT_NEAR(soundStreamGetTime(stream), elapsed, 40);
     // Silent, yet the spectrum shows what would be heard.
     EXPECT_NEAR(soundGetSpectrum()[40], kSpectrumGain, 0.05f * kSpectrumGain);
+}
+
+TEST_F(SoundTest, TunesAtOtherRatesPlayInTheirOwnTime)
+{
+    for (const int rate : {48000, 22050}) {
+        SCOPED_TRACE(rate);
+        // The tone of bin 40 at the mixing rate, written at the tune's own rate.
+        const Bytes tune = encodeOgg(sineSamples(binCentreHz(40), 3.0, 0.5f, 2, rate), 2, rate);
+        ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+        SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+        ASSERT_NE(stream, nullptr) << soundGetErrorDetail();
+        EXPECT_EQ(soundStreamGetLengthMs(stream), 3000);
+        EXPECT_EQ(soundStreamGetLengthFrames(stream), 3 * 44100);
+        ASSERT_EQ(soundStreamPlay(stream, false), 0);
+        soundStreamSetTime(stream, 1500);
+        EXPECT_EQ(soundStreamGetTime(stream), 1500);
+        const float* bins = soundGetSpectrum();
+        EXPECT_NEAR(bins[40], 0.5f * kSpectrumGain, 0.03f * kSpectrumGain);
+        EXPECT_LT(bins[80], 0.01f * kSpectrumGain);
+        EXPECT_LT(bins[300], 0.01f * kSpectrumGain);
+        // Decoded through: every frame, and the level held to the last of them.
+        std::vector<float> stereo(2 * 4096);
+        int64_t total = 0;
+        float lastPeak = 0.0f;
+        for (int got; (got = soundStreamReadFrames(stream, total, stereo.data(), 4096)) > 0; total += got)
+            lastPeak = peakOf(stereo, 0, size_t(got));
+        EXPECT_EQ(total, 3 * 44100);
+        EXPECT_GT(lastPeak, 0.45f);
+        soundClose();
+
+        // On the device, the clock runs in real time and the end comes at the tune's end.
+        ASSERT_TRUE(soundInit(44100, SoundOutput::Device));
+        stream = soundStreamOpen(tune.data(), tune.size(), false);
+        ASSERT_NE(stream, nullptr);
+        ends = 0;
+        soundStreamSetEndCallback(stream, countEnd, nullptr);
+        soundStreamSetTime(stream, 2500);
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(soundStreamPlay(stream, false), 0);
+        waitFor(300ms);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        // Two buffer periods of slack: the first buffer after the seek also fills the converter.
+        EXPECT_NEAR(soundStreamGetTime(stream), 2500 + elapsed, 2000 * soundGetBufferFrames() / 44100 + 20);
+        waitFor(400ms);
+        EXPECT_EQ(ends.load(), 1);
+        EXPECT_EQ(soundStreamGetTime(stream), 3000);
+        soundClose();
+    }
+}
+
+TEST_F(SoundTest, TrailingBytesAfterTheLastPageAreIgnored)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+    const Bytes& good = toneTune();
+    // Junk that looks like pages: capture patterns, and a copy of a real page with one
+    // byte changed (its checksum no longer matches).
+    Bytes lookalike = {'O', 'g', 'g', 'S', 0, 4, 'O', 'g', 'g', 'S'};
+    lookalike.insert(lookalike.end(), good.begin(), good.begin() + 58);
+    lookalike.back() ^= 1;
+    struct Case {
+        const char* what;
+        Bytes junk;
+    };
+    const Case cases[] = {
+        {"64 MiB of zeros", Bytes(64u << 20, 0)},
+        {"page lookalikes", lookalike},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes tune = good;
+        tune.insert(tune.end(), c.junk.begin(), c.junk.end());
+        bool endsStream = false;
+        EXPECT_EQ(oggStreamExtent(tune.data(), tune.size(), &endsStream), good.size());
+        EXPECT_TRUE(endsStream);
+        SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(soundStreamGetLengthMs(stream), 3000);
+        soundStreamClose(stream);
+    }
+    // Junk in place of the end page is a stream cut short, whatever follows.
+    Bytes cut(good.begin(), good.end() - 100);
+    cut.insert(cut.end(), 4096, 0);
+    EXPECT_EQ(soundStreamOpen(cut.data(), cut.size(), false), nullptr);
+    EXPECT_EQ(soundGetError(), SoundError::FileLoad);
+    EXPECT_STREQ(soundGetErrorDetail(), "the stream is cut short (no end-of-stream page)");
+}
+
+TEST_F(SoundTest, NoSoundCardGivesOurOneLineOnly)
+{
+    // SDL's ALSA backend on a machine without a card: ALSA's own lines are quieted. Where
+    // a card exists the device simply opens, and nothing is said.
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", "/nonexistent/alsa.conf", 0); // no card, wherever this runs
+    testing::internal::CaptureStderr();
+    const bool opened = soundInit(44100, SoundOutput::Device);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    unsetenv("ALSA_CONFIG_PATH");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), soundGetOutput() == SoundOutput::Silent ? 1 : 0) << said;
+}
+
+TEST_F(SoundTest, SilentOutputOnRequest)
+{
+    setenv("PLIX_SOUND", "silent", 1);
+    testing::internal::CaptureStderr();
+    const bool opened = soundInit(44100, SoundOutput::Device);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("PLIX_SOUND");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(soundGetOutput(), SoundOutput::Silent);
+    EXPECT_EQ(said, "sound: PLIX_SOUND=silent, playing silently\n");
 }
