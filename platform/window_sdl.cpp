@@ -8,9 +8,10 @@
 // Returning from an error about the GL window is no option either: the GL library goes on
 // with the sizes of a drawable that no longer exists and corrupts memory. So an X error or
 // a lost connection ends the run from inside the handler, through the program's own fatal
-// path, with every later display call skipped. A window destroyed by another program is
-// seen first as its DestroyNotify, in the event loop, where the fatal path can still
-// restore the display.
+// path, with every later display call skipped (display_sdl.cpp then puts the desktop mode
+// back through a connection of its own). When a window destroyed by another program shows
+// up first as its DestroyNotify, in the event loop, the fatal path runs there instead,
+// with SDL still usable for the close.
 #include "platform/context.h"
 #include "platform/display_sdl.h"
 #include "platform/window.h"
@@ -43,8 +44,6 @@ namespace
 
 std::vector<PlatformWindow*> windows;
 
-// Set once: why the windows stopped working. unusable means no further call may
-// reach the display at all.
 // Set once the display failed under the program: failed when a window was taken away (no
 // message box then: the text goes to standard error), unusable when from then on no call
 // may reach the display at all.
@@ -74,6 +73,9 @@ const char* xErrorName(int code)
             displayLostHandler(reason);
         else
             std::fprintf(stderr, "%s\n", reason);
+        // The path returned (the developer variable) or was never given: the mode still
+        // goes back before the end.
+        displayRestoreAfterFailure();
     }
     std::fflush(nullptr);
     _exit(1);
@@ -380,6 +382,11 @@ void windowOnDisplayLost(void (*handler)(const char*))
 bool displayFailed()
 {
     return failed;
+}
+
+bool displayUnusable()
+{
+    return unusable;
 }
 
 void* contextGetProcAddress(const char* name)
