@@ -57,6 +57,7 @@ done
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 "$modetool" set "$desktop" || fail "could not set the desktop to $desktop"
 
+# The dialog's defaults without the dialog: full screen in the first listed mode.
 SDL_AUDIODRIVER=dummy "$program" --no-dialog 2>"$work/stderr" &
 demo_pid=$!
 
