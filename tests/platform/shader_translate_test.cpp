@@ -2,8 +2,12 @@
 // it gives for texts that are not valid programs.
 #include "platform/shader_translate.h"
 
+#include "engine/render/shaders.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,36 @@ TEST(ShaderLexer, RejectsStrayCharacters)
     EXPECT_FALSE(shaderLex("float a;\n\nfloat b @ 2;", &tokens, &error, &line));
     EXPECT_EQ(line, 3);
     EXPECT_EQ(error, "unexpected character '@'");
+}
+
+std::string readText(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The demo's two programs give exactly the GLSL kept beside this test, so a change in the
+// translator that alters what the demo runs shows here first.
+TEST(ShaderTranslate, DemoProgramsGiveTheKeptGlsl)
+{
+    struct Case {
+        const char* source;
+        ShaderStage stage;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {vertexProgramSource, ShaderStage::Vertex, "tests/platform/translated/vertex_program.glsl"},
+        {edgeProgramSource, ShaderStage::Fragment, "tests/platform/translated/edge_program.glsl"},
+    };
+    for (const Case& c : cases) {
+        const std::string kept = readText(c.kept);
+        ASSERT_FALSE(kept.empty()) << c.kept;
+        ShaderTranslation out;
+        ASSERT_TRUE(shaderTranslate(c.source, c.stage, &out)) << out.listing;
+        EXPECT_EQ(out.glsl, kept) << c.kept;
+    }
 }
 
 TEST(ShaderTranslate, EntryUniformsInOrderWithTheirTypes)
