@@ -2,14 +2,14 @@ target_sources(platform_sdl PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/msgbox_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_sdl.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_common.cpp
 )
 target_sources(platform_headless PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/context_egl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/msgbox_stderr.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_headless.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_headless.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/window_queue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_common.cpp
 )
 
 # The SDL window keeps its own X error handlers, and the display puts the desktop's RandR

@@ -2,7 +2,7 @@
 // format for the capability checks, then the demo window with the chosen attributes.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window_backend.h"
 
 PlatformWindow* plixOpenWindow(int fullscreenFlag, int depth, const char* title, int x, int y, WindowProc procedure);
 int plixReopenWindow(int fullscreenFlag, int depth, const char* title, int x, int y, WindowProc procedure,

@@ -7,7 +7,7 @@
 #include "engine/shell/globals.h"
 #include "engine/shell/hooks.h"
 #include "engine/shell/window.h"
-#include "platform/window.h"
+#include "platform/window_backend.h"
 #include "platform/window_headless.h"
 
 #include <gtest/gtest.h>
