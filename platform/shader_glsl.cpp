@@ -318,11 +318,12 @@ struct Emitter {
             code = value.code;
         else if (!coerce(value, target.type, e.line, &code))
             return false;
-        if (e.text == "*=" && target.type.isMatrix() && !value.type.isScalar())
-            code = "matrixCompMult(" + target.code + ", " + code + ")",
-            v->code = "(" + target.code + " = " + code + ")";
-        else
+        if (e.text == "*=" && target.type.isMatrix() && !value.type.isScalar()) {
+            // Per component, as '*' between two matrices.
+            v->code = "(" + target.code + " = matrixCompMult(" + target.code + ", " + code + "))";
+        } else {
             v->code = "(" + target.code + " " + e.text + " " + code + ")";
+        }
         v->type = target.type;
         return true;
     }
@@ -422,16 +423,15 @@ struct Emitter {
             }
             return true;
         }
-        if (name == "tex2D" || name == "tex2Dproj") {
+        if (name == "tex2D") {
             if (!arity(2))
                 return false;
-            const int coords = name == "tex2D" ? 2 : 4;
             if (args[0].type.base != BaseType::Sampler2D)
-                return fail(e.line, "the first argument of '" + name + "' must be a sampler2D");
-            if (!(args[1].type == floatType(coords)) && !(coords == 4 && args[1].type == floatType(3)))
-                return fail(e.line, "the coordinate of '" + name + "' must be a float" + std::to_string(coords));
+                return fail(e.line, "the first argument of 'tex2D' must be a sampler2D");
+            if (!(args[1].type == floatType(2)))
+                return fail(e.line, "the coordinate of 'tex2D' must be a float2");
             v->type = floatType(4);
-            v->code = (name == "tex2D" ? "texture2D(" : "texture2DProj(") + args[0].code + ", " + args[1].code + ")";
+            v->code = "texture2D(" + args[0].code + ", " + args[1].code + ")";
             return true;
         }
         if (name == "dot" || name == "length" || name == "distance" || name == "cross") {
@@ -648,9 +648,10 @@ struct Emitter {
 
     // ---- semantics ----
 
-    static int semanticIndex(const std::string& semantic, const char* prefix)
+    // n of TEXCOORDn (TEXCOORD alone is 0), or -1.
+    static int texcoordIndex(const std::string& semantic)
     {
-        const std::string p = prefix;
+        const std::string p = "TEXCOORD";
         if (semantic.compare(0, p.size(), p) != 0)
             return -1;
         const std::string rest = semantic.substr(p.size());
@@ -661,75 +662,49 @@ struct Emitter {
         return -1;
     }
 
-    // The GLSL built-in an input semantic reads (a vec4 unless size says otherwise).
+    // The GLSL built-in an input semantic reads, and its size.
     bool inputBuiltin(const std::string& semantic, std::string* builtin, int* size) const
     {
+        const bool vertex = stage == ShaderStage::Vertex;
+        const int n = texcoordIndex(semantic);
         *size = 4;
-        int n;
-        if (stage == ShaderStage::Vertex) {
-            if (semantic == "POSITION" || semantic == "POSITION0")
-                *builtin = "gl_Vertex";
-            else if (semantic == "NORMAL" || semantic == "NORMAL0")
-                *builtin = "gl_Normal", *size = 3;
-            else if (semantic == "COLOR" || semantic == "COLOR0" || semantic == "DIFFUSE")
-                *builtin = "gl_Color";
-            else if (semantic == "COLOR1" || semantic == "SPECULAR")
-                *builtin = "gl_SecondaryColor";
-            else if ((n = semanticIndex(semantic, "TEXCOORD")) >= 0)
-                *builtin = "gl_MultiTexCoord" + std::to_string(n);
-            else
-                return false;
-            return true;
-        }
-        if (semantic == "COLOR" || semantic == "COLOR0" || semantic == "COL0")
+        if (semantic == "COLOR" || semantic == "COLOR0") {
             *builtin = "gl_Color";
-        else if (semantic == "COLOR1" || semantic == "COL1")
-            *builtin = "gl_SecondaryColor";
-        else if ((n = semanticIndex(semantic, "TEXCOORD")) >= 0 || (n = semanticIndex(semantic, "TEX")) >= 0)
-            *builtin = "gl_TexCoord[" + std::to_string(n) + "]";
-        else if (semantic == "WPOS")
-            *builtin = "gl_FragCoord";
-        else
+        } else if (vertex && semantic == "POSITION") {
+            *builtin = "gl_Vertex";
+        } else if (vertex && semantic == "NORMAL") {
+            *builtin = "gl_Normal";
+            *size = 3;
+        } else if (n >= 0) {
+            *builtin = vertex ? "gl_MultiTexCoord" + std::to_string(n) : "gl_TexCoord[" + std::to_string(n) + "]";
+        } else {
             return false;
-        return true;
-    }
-
-    bool outputBuiltin(const std::string& semantic, std::string* builtin, int* size) const
-    {
-        *size = 4;
-        int n;
-        if (stage == ShaderStage::Vertex) {
-            if (semantic == "POSITION" || semantic == "HPOS")
-                *builtin = "gl_Position";
-            else if (semantic == "COLOR" || semantic == "COLOR0" || semantic == "COL0")
-                *builtin = "gl_FrontColor";
-            else if (semantic == "COLOR1" || semantic == "COL1")
-                *builtin = "gl_FrontSecondaryColor";
-            else if ((n = semanticIndex(semantic, "TEXCOORD")) >= 0 || (n = semanticIndex(semantic, "TEX")) >= 0)
-                *builtin = "gl_TexCoord[" + std::to_string(n) + "]";
-            else if (semantic == "PSIZE")
-                *builtin = "gl_PointSize", *size = 1;
-            else if (semantic == "FOG" || semantic == "FOGC")
-                *builtin = "gl_FogFragCoord", *size = 1;
-            else
-                return false;
-            return true;
         }
-        if (semantic == "COLOR" || semantic == "COLOR0" || semantic == "COL")
-            *builtin = "gl_FragColor";
-        else if (semantic == "DEPTH")
-            *builtin = "gl_FragDepth", *size = 1;
-        else
-            return false;
         return true;
     }
 
-    // A value of n components written to a built-in of size components: vectors are
-    // completed as (x, y, 0, 1).
-    static std::string widen(const std::string& code, int n, int size)
+    // The GLSL built-in an output semantic writes; all of them are vec4.
+    bool outputBuiltin(const std::string& semantic, std::string* builtin) const
     {
-        if (size == 1)
-            return n == 1 ? code : code + ".x";
+        const bool colour = semantic == "COLOR" || semantic == "COLOR0";
+        const int n = texcoordIndex(semantic);
+        if (stage == ShaderStage::Fragment)
+            *builtin = colour ? "gl_FragColor" : "";
+        else if (semantic == "POSITION")
+            *builtin = "gl_Position";
+        else if (colour)
+            *builtin = "gl_FrontColor";
+        else if (n >= 0)
+            *builtin = "gl_TexCoord[" + std::to_string(n) + "]";
+        else
+            builtin->clear();
+        return !builtin->empty();
+    }
+
+    // A value of n components written to a vec4 built-in: vectors are completed as
+    // (x, y, 0, 1).
+    static std::string widen(const std::string& code, int n)
+    {
         static const char* tails[] = {"", ", 0.0, 0.0, 1.0", ", 0.0, 1.0", ", 1.0", ""};
         return n == 4 ? code : "vec4(" + code + tails[n] + ")";
     }
@@ -747,15 +722,14 @@ struct Emitter {
                      std::vector<std::string>* written)
     {
         std::string builtin;
-        int size;
         if (semantic.empty())
             return fail(line, "an output of the entry function has no semantic");
-        if (!outputBuiltin(semantic, &builtin, &size))
+        if (!outputBuiltin(semantic, &builtin))
             return fail(line, "'" + semantic + "' is not an output semantic of a " +
                                   (stage == ShaderStage::Vertex ? "vertex" : "fragment") + " program");
         if (!(type.isScalar() || type.isVector()) || type.base != BaseType::Float)
             return fail(line, "an output with semantic '" + semantic + "' must be a float vector");
-        out << "    " << builtin << " = " << widen(code, type.rows, size) << ";\n";
+        out << "    " << builtin << " = " << widen(code, type.rows) << ";\n";
         written->push_back(builtin);
         return true;
     }
@@ -804,14 +778,11 @@ struct Emitter {
             if (!writeOutput(fn.returnSemantic, "r", ret, fn.line, &written))
                 return false;
         }
-        for (size_t i = 0, a = 0; i < fn.params.size(); ++i) {
+        for (size_t i = 0; i < fn.params.size(); ++i) {
             const Param& p = fn.params[i];
-            if (p.qualifier == ParamQualifier::Uniform)
-                continue;
-            if (p.qualifier != ParamQualifier::In &&
+            if (p.qualifier != ParamQualifier::Uniform && p.qualifier != ParamQualifier::In &&
                 !writeOutput(p.semantic, "p" + std::to_string(i), p.type, p.line, &written))
                 return false;
-            ++a;
         }
         if (stage == ShaderStage::Vertex && std::find(written.begin(), written.end(), "gl_Position") == written.end())
             return fail(fn.line, "the vertex program has no POSITION output");

@@ -145,6 +145,18 @@ TEST(ShaderTranslate, ListingsNameTheLine)
          "(line 2) : error: '*' between 'float4x4' and 'float4'; use mul for matrix products\n"},
         {ShaderStage::Fragment, "float4 main() : COLOR0 {\n  return tex2D(1, float2(0, 0));\n}",
          "(line 2) : error: the first argument of 'tex2D' must be a sampler2D\n"},
+        {ShaderStage::Fragment,
+         "float4 main(float2 t : TEXCOORD0, uniform sampler2D s) : COLOR0 {\n  return tex2Dproj(s, float4(t, 0, "
+         "1));\n}",
+         "(line 2) : error: no function 'tex2Dproj' taking 2 arguments\n"},
+        {ShaderStage::Vertex, "float4 main(float4 p : POSITION, out float f : FOG) : POSITION {\n  return p;\n}",
+         "(line 1) : error: 'FOG' is not an output semantic of a vertex program\n"},
+        {ShaderStage::Fragment, "float4 main() : DEPTH {\n  return 1;\n}",
+         "(line 1) : error: 'DEPTH' is not an output semantic of a fragment program\n"},
+        {ShaderStage::Fragment, "float f(float x) {\n  return f(x);\n}\nfloat4 main() : COLOR0 { return f(1); }",
+         "(line 2) : error: 'f' calls itself; recursion is not supported\n"},
+        {ShaderStage::Fragment, "float4 main(float2 t : TEXCOORD0) : COLOR0 {\n  if (t.x) return 1;\n  return 0;\n}",
+         "(line 2) : error: a condition must be a bool\n"},
     };
     for (const Case& c : cases) {
         ShaderTranslation out;
