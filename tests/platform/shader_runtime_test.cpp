@@ -125,6 +125,9 @@ TEST_F(ShaderRuntimeTest, ExpressionsComputeWhatTheTextSays)
         {"float s = 0; int i = 0; while (i < 3) { s += 0.25; i++; }"
          "return float4(s, !(s > 1) ? 1.0 : 0.0, s > 0.5 && s < 1 ? 1.0 : 0.0, s < 0.5 || s > 2 ? 1.0 : 0.0);",
          {0.75f, 1, 1, 0}},
+        // const is accepted and dropped; half and fixed are float; bool locals, vector ternaries
+        {"const half2 h = u.xy; fixed f = 0.5; return float4(h, f, 1);", {0.1f, 0.2f, 0.5f, 1}},
+        {"bool far = u.x > 0.5; return far ? float4(1, 1, 1, 1) : u;", {0.1f, 0.2f, 0.3f, 0.4f}},
         // several names in one declaration, initialisers that use earlier names
         {"float a = 0.25, b = a * 2, c; c = b - a; return float4(a, b, c, 1);", {0.25f, 0.5f, 0.25f, 1}},
         // control flow
