@@ -3,7 +3,7 @@
 // Also the four band energies taken from the spectrum once per frame.
 #pragma once
 
-#include "engine/music/files.h"
+#include "engine/music/file_readers.h"
 
 struct SoundStream;
 

@@ -4,7 +4,7 @@
 // fatal error of our own, never inside the library, so the display is always restored.
 #include "engine/texture/texture.h"
 
-#include "engine/music/files.h"
+#include "engine/music/file_readers.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/hooks.h"

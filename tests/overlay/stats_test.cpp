@@ -1,6 +1,6 @@
 // The statistics overlay: the glyph atlas, text printed into the panel bitmap, the clipping
 // at its edges, and the panel drawn over a real frame on the headless GL.
-#include "engine/overlay/font.h"
+#include "engine/overlay/glyphs.h"
 #include "engine/overlay/stats.h"
 #include "engine/overlay/stats_counter.h"
 #include "engine/render/viewport.h"
