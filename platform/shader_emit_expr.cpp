@@ -136,7 +136,7 @@ bool Emitter::binary(const Expr& e, Value* v)
         return true;
     }
     if (op == "%")
-        return fail(e.line, "'%' is not supported; use fmod");
+        return fail(e.line, "'%' is not supported");
     if (op == "<" || op == ">" || op == "<=" || op == ">=" || op == "==" || op == "!=") {
         if (!a.type.isScalar() || !b.type.isScalar())
             return fail(e.line, "'" + op + "' compares scalars only");

@@ -157,6 +157,8 @@ TEST(ShaderTranslate, ListingsNameTheLine)
          "(line 2) : error: 'f' calls itself; recursion is not supported\n"},
         {ShaderStage::Fragment, "float4 main(float2 t : TEXCOORD0) : COLOR0 {\n  if (t.x) return 1;\n  return 0;\n}",
          "(line 2) : error: a condition must be a bool\n"},
+        {ShaderStage::Fragment, "float4 main(float2 t : TEXCOORD0) : COLOR0 {\n  return t.x % 2;\n}",
+         "(line 2) : error: '%' is not supported\n"},
     };
     for (const Case& c : cases) {
         ShaderTranslation out;
