@@ -26,22 +26,13 @@ std::string Emitter::typeName(const ShaderType& t) const
     return t.rows > 1 ? "float" + std::to_string(t.rows) : "float";
 }
 
+// Void, bool, int and sampler2D are spelled alike in both languages.
 std::string Emitter::glslType(const ShaderType& t) const
 {
-    switch (t.base) {
-    case BaseType::Void:
-        return "void";
-    case BaseType::Bool:
-        return "bool";
-    case BaseType::Int:
-        return "int";
-    case BaseType::Sampler2D:
-        return "sampler2D";
-    case BaseType::Struct:
-        return userName(program.structs[t.structIndex].name);
-    case BaseType::Float:
-        break;
-    }
+    if (t.base == BaseType::Struct)
+        return userName(typeName(t));
+    if (t.base != BaseType::Float)
+        return typeName(t);
     if (t.cols > 1)
         return "mat" + std::to_string(t.rows);
     return t.rows > 1 ? "vec" + std::to_string(t.rows) : "float";
