@@ -4,6 +4,7 @@
 target_sources(platform_common PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/shader_lexer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_parser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shader_parse_expr.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_glsl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_emit_expr.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_emit_call.cpp
