@@ -130,6 +130,14 @@ void buildSwarmBoxes(float t, float* points, float* sizes)
     }
 }
 
+void swarmEyelid(float t, float* openness, float* width)
+{
+    const double blink = std::pow(std::cos(2.0 * PI_APPROX * t) * 0.5 + 0.5, 512.0);
+    *openness = static_cast<float>(0.9 * (ease(9.0f - t) - blink));
+    const float narrowing = std::max(0.0f, 6.0f - t);
+    *width = 1.0f + narrowing * narrowing;
+}
+
 void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
 {
     // Streamers first: their table is filled on the first call, before the reseed below.
@@ -159,6 +167,13 @@ void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
 
     currentTarget = target;
     edgePass(sceneTarget, target, 0.0f, 0.5f, 0.0f);
+
+    // The eyelid returns over the outline, so it stays solid black.
+    if (t >= maskStart) {
+        float openness = 0.0f, width = 0.0f;
+        swarmEyelid(t, &openness, &width);
+        drawEyelidMask(openness, width);
+    }
 
     if (flags & SCENE_COPY_TO_TARGET)
         copyFrameToTarget(target);

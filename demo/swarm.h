@@ -23,3 +23,7 @@ Camera swarmCamera(float t);
 
 // Continues the draws after swarmCamera: box points (bases and directions) and sizes.
 void buildSwarmBoxes(float t, float* points, float* sizes);
+
+// The eyelid from t = 5: width 1 + (max(0, 6 - t))^2 narrows from 2 to the normal eye at
+// t = 6; openness 0.9 (ease(9 - t) - blink) blinks at whole blocks and shuts by t = 9.
+void swarmEyelid(float t, float* openness, float* width);

@@ -14,7 +14,8 @@ kiss_fftr_cfg fftState = nullptr;
 float window[kSpectrumSize];
 float windowed[kSpectrumSize];
 kiss_fft_cpx bins[kSpectrumSize / 2 + 1];
-// A sine of amplitude A centred on a bin gives |X| = A * sum(window) / 2 there.
+// A sine of amplitude A centred on a bin gives |X| = A * sum(window) / 2 there; the scale
+// turns that into kSpectrumGain * A.
 float magnitudeScale = 0.0f;
 
 } // namespace
@@ -33,7 +34,7 @@ bool spectrumInit()
         window[i] = float(0.5 - 0.5 * std::cos(2.0 * M_PI * i / kSpectrumSize));
         sum += window[i];
     }
-    magnitudeScale = float(2.0 / sum);
+    magnitudeScale = float(2.0 * kSpectrumGain / sum);
     return true;
 }
 
@@ -53,7 +54,6 @@ void spectrumCompute(const float* mono, float* out)
         windowed[i] = mono[i] * window[i];
     kiss_fftr(fftState, windowed, bins);
     for (int k = 0; k < kSpectrumBins; ++k) {
-        const float magnitude = std::sqrt(bins[k].r * bins[k].r + bins[k].i * bins[k].i) * magnitudeScale;
-        out[k] = std::clamp(magnitude, 0.0f, 1.0f);
+        out[k] = std::sqrt(bins[k].r * bins[k].r + bins[k].i * bins[k].i) * magnitudeScale;
     }
 }

@@ -1,16 +1,22 @@
-// Message boxes through SDL. When no display can show one (no video, or SDL's invisible
-// offscreen driver), or SDL refuses, the text goes to standard error; never blocks then.
+// Message boxes through SDL. When no display can show one (no video, SDL's invisible
+// offscreen driver, or a display that has failed under the program), or SDL refuses, the
+// text goes to standard error; never blocks then.
 #include "platform/msgbox.h"
+
+#include "platform/display_sdl.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 bool displayAvailable()
 {
+    if (displayFailed())
+        return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver)
         return false;

@@ -16,6 +16,7 @@ struct Expr {
     std::string text;     // number, name, callee, member, operator
     ShaderType type;      // the constructed type (Construct)
     bool isFloat = false; // Number written as a float
+    int depth = 1;        // levels of the tree from here down
     std::vector<std::unique_ptr<Expr>> args;
 };
 

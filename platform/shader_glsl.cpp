@@ -33,6 +33,13 @@ std::string userName(const std::string& name)
     return "u_" + name;
 }
 
+// Indentation for a nesting depth. It stops growing after a few levels, so that the output
+// stays in proportion to the program text however deep its loops and blocks go.
+std::string indentFor(int depth)
+{
+    return std::string(static_cast<size_t>(std::min(depth, 8)) * 4, ' ');
+}
+
 struct Emitter {
     const ProgramAst& program;
     ShaderStage stage;
@@ -523,7 +530,7 @@ struct Emitter {
 
     bool statement(const Stmt& s, int depth)
     {
-        const std::string indent(static_cast<size_t>(depth) * 4, ' ');
+        const std::string indent = indentFor(depth);
         switch (s.kind) {
         case Stmt::Kind::Empty:
             return true;
@@ -632,9 +639,9 @@ struct Emitter {
         if (s.kind == Stmt::Kind::Block)
             return statement(s, depth);
         scopes.emplace_back();
-        out << std::string(static_cast<size_t>(depth) * 4, ' ') << "{\n";
+        out << indentFor(depth) << "{\n";
         const bool ok = statement(s, depth + 1);
-        out << std::string(static_cast<size_t>(depth) * 4, ' ') << "}\n";
+        out << indentFor(depth) << "}\n";
         scopes.pop_back();
         return ok;
     }

@@ -3,11 +3,16 @@
 // statements and expressions with C precedence. The first error stops the parse.
 #include "platform/shader_ast.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 namespace
 {
+
+// Deeper than any real program: beyond it the text is refused, so that neither this
+// parser's recursion nor the emitter's walk of the tree can run out of stack.
+constexpr int kMaxNesting = 256;
 
 struct Parser {
     const std::vector<Token>& tokens;
@@ -15,6 +20,24 @@ struct Parser {
     size_t pos = 0;
     ShaderDiagnostic error{0, ""};
     bool failed = false;
+    int nesting = 0; // statements and expressions being parsed, one inside the other
+
+    // Counts one more level of nesting for as long as it lives; ok is false past the limit.
+    struct Nest {
+        Parser& parser;
+        bool ok;
+        explicit Nest(Parser& p) : parser(p), ok(++p.nesting <= kMaxNesting || p.fail("nesting too deep")) {}
+        ~Nest() { --parser.nesting; }
+    };
+
+    // Attaches an operand. A chain such as a+b+c+... is parsed by a loop, not by recursion,
+    // so the depth of the tree is checked too, together with the nesting around it.
+    bool adopt(Expr* parent, ExprPtr child)
+    {
+        parent->depth = std::max(parent->depth, child->depth + 1);
+        parent->args.push_back(std::move(child));
+        return parent->depth + nesting <= kMaxNesting || fail("nesting too deep");
+    }
 
     const Token& peek(size_t ahead = 0) const
     {
@@ -122,7 +145,8 @@ struct Parser {
             ExprPtr arg = assignment();
             if (!arg)
                 return false;
-            call->args.push_back(std::move(arg));
+            if (!adopt(call, std::move(arg)))
+                return false;
             if (isPunct(",")) {
                 ++pos;
                 continue;
@@ -182,21 +206,25 @@ struct Parser {
                 ExprPtr m = make(Expr::Kind::Member, peek().line);
                 if (!identifier(&m->text))
                     return nullptr;
-                m->args.push_back(std::move(e));
+                if (!adopt(m.get(), std::move(e)))
+                    return nullptr;
                 e = std::move(m);
             } else if (isPunct("[")) {
                 ++pos;
                 ExprPtr i = make(Expr::Kind::Index, peek().line);
-                i->args.push_back(std::move(e));
+                if (!adopt(i.get(), std::move(e)))
+                    return nullptr;
                 ExprPtr index = expression();
                 if (!index || !expect("]"))
                     return nullptr;
-                i->args.push_back(std::move(index));
+                if (!adopt(i.get(), std::move(index)))
+                    return nullptr;
                 e = std::move(i);
             } else if (isPunct("++") || isPunct("--")) {
                 ExprPtr p = make(Expr::Kind::Postfix, peek().line, peek().text);
                 ++pos;
-                p->args.push_back(std::move(e));
+                if (!adopt(p.get(), std::move(e)))
+                    return nullptr;
                 e = std::move(p);
             } else {
                 break;
@@ -208,12 +236,14 @@ struct Parser {
     ExprPtr unary()
     {
         if (isPunct("-") || isPunct("+") || isPunct("!") || isPunct("++") || isPunct("--")) {
+            const Nest nest(*this);
+            if (!nest.ok)
+                return nullptr;
             ExprPtr u = make(Expr::Kind::Unary, peek().line, peek().text);
             ++pos;
             ExprPtr operand = unary();
-            if (!operand)
+            if (!operand || !adopt(u.get(), std::move(operand)))
                 return nullptr;
-            u->args.push_back(std::move(operand));
             return u;
         }
         return postfix();
@@ -247,8 +277,8 @@ struct Parser {
             ExprPtr right = binary(level + 1);
             if (!right)
                 return nullptr;
-            b->args.push_back(std::move(left));
-            b->args.push_back(std::move(right));
+            if (!adopt(b.get(), std::move(left)) || !adopt(b.get(), std::move(right)))
+                return nullptr;
             left = std::move(b);
         }
         return left;
@@ -267,14 +297,16 @@ struct Parser {
         ExprPtr b = assignment();
         if (!b)
             return nullptr;
-        t->args.push_back(std::move(cond));
-        t->args.push_back(std::move(a));
-        t->args.push_back(std::move(b));
+        if (!adopt(t.get(), std::move(cond)) || !adopt(t.get(), std::move(a)) || !adopt(t.get(), std::move(b)))
+            return nullptr;
         return t;
     }
 
     ExprPtr assignment()
     {
+        const Nest nest(*this);
+        if (!nest.ok)
+            return nullptr;
         ExprPtr left = ternary();
         if (!left)
             return nullptr;
@@ -285,8 +317,8 @@ struct Parser {
                 ExprPtr right = assignment(); // right-associative
                 if (!right)
                     return nullptr;
-                a->args.push_back(std::move(left));
-                a->args.push_back(std::move(right));
+                if (!adopt(a.get(), std::move(left)) || !adopt(a.get(), std::move(right)))
+                    return nullptr;
                 return a;
             }
         }
@@ -335,6 +367,9 @@ struct Parser {
 
     StmtPtr statement()
     {
+        const Nest nest(*this);
+        if (!nest.ok)
+            return nullptr;
         if (isPunct("{"))
             return block();
         if (isPunct(";")) {

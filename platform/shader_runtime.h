@@ -90,5 +90,7 @@ const char* shaderErrorString(ShaderError error);
 const char* shaderLastError(ShaderError* code);
 const char* shaderLastListing(ShaderContext* context);
 
-// Test seam: when set, profile support reads this string instead of the GL's extensions.
-extern const char* shaderExtensionsOverride;
+// Test seam: profile support reads the one extension-string override of
+// platform/gl_loader.h; this is another name for it.
+extern const char* extensionStringOverride;
+inline const char*& shaderExtensionsOverride = extensionStringOverride;

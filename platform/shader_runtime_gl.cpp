@@ -6,6 +6,7 @@
 #include "platform/shader_runtime.h"
 
 #include "platform/context.h"
+#include "platform/gl_loader.h"
 #include "platform/shader_translate.h"
 
 #include <GL/gl.h>
@@ -19,55 +20,11 @@
 #include <utility>
 #include <vector>
 
-const char* shaderExtensionsOverride = nullptr;
-
-#define SHADER_GL_ENTRY_POINTS(X)                                                                                      \
-    X(PFNGLCREATESHADERPROC, glCreateShader)                                                                           \
-    X(PFNGLDELETESHADERPROC, glDeleteShader)                                                                           \
-    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                                           \
-    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                                                         \
-    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                                                             \
-    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                                                                   \
-    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                                                         \
-    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                                                         \
-    X(PFNGLATTACHSHADERPROC, glAttachShader)                                                                           \
-    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                                                             \
-    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                                                           \
-    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                                                                 \
-    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                                               \
-    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                                               \
-    X(PFNGLUNIFORM1IPROC, glUniform1i)                                                                                 \
-    X(PFNGLUNIFORM1FVPROC, glUniform1fv)                                                                               \
-    X(PFNGLUNIFORM2FVPROC, glUniform2fv)                                                                               \
-    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                                                               \
-    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                                                               \
-    X(PFNGLUNIFORMMATRIX2FVPROC, glUniformMatrix2fv)                                                                   \
-    X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)                                                                   \
-    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                                                                   \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)
-
 namespace
 {
 
-struct GLEntryPoints {
-#define SHADER_DECLARE(type, name) type name = nullptr;
-    SHADER_GL_ENTRY_POINTS(SHADER_DECLARE)
-#undef SHADER_DECLARE
-};
-
-GLEntryPoints gl;
-
-// True when every entry point the runtime calls exists on the current context.
-bool loadEntryPoints()
-{
-    bool all = true;
-#define SHADER_FETCH(type, name)                                                                                       \
-    gl.name = reinterpret_cast<type>(contextGetProcAddress(#name));                                                    \
-    all = all && gl.name != nullptr;
-    SHADER_GL_ENTRY_POINTS(SHADER_FETCH)
-#undef SHADER_FETCH
-    return all;
-}
+// The runtime's functions are the Shader group of the shared table.
+GLFunctions& gl = glFunctions;
 
 ShaderError lastError = ShaderError::None;
 
@@ -134,27 +91,14 @@ int stageIndex(ShaderStage stage)
     return stage == ShaderStage::Vertex ? 0 : 1;
 }
 
-bool hasWord(const char* list, const char* word)
-{
-    if (!list)
-        return false;
-    const size_t n = std::strlen(word);
-    for (const char* p = std::strstr(list, word); p; p = std::strstr(p + 1, word)) {
-        const bool startOk = p == list || p[-1] == ' ';
-        const bool endOk = p[n] == '\0' || p[n] == ' ';
-        if (startOk && endOk)
-            return true;
-    }
-    return false;
-}
-
+// Every profile runs as GLSL here, so it needs the GL's shader objects. The functions are
+// fetched once per context, not on every query.
 bool glslAvailable()
 {
-    if (!loadEntryPoints())
+    if (!glLoaderReady(GLGroup::Shader, contextGetProcAddress))
         return false;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return (version && version[0] >= '2' && version[0] <= '9') || hasWord(extensions, "GL_ARB_shading_language_100");
+    return (version && version[0] >= '2' && version[0] <= '9') || glHasExtension("GL_ARB_shading_language_100");
 }
 
 void uploadParameter(const ShaderParameter& p, GLint location)
@@ -284,7 +228,7 @@ void readMatrix(GLenum which, float m[16])
 ShaderContext* shaderContextCreate()
 {
     setError(ShaderError::None);
-    loadEntryPoints();
+    glLoaderReady(GLGroup::Shader, contextGetProcAddress);
     auto* context = new ShaderContext;
     binding = Binding{};
     binding.context = context;
@@ -353,30 +297,30 @@ const char* shaderProfileName(ShaderProfile profile)
 
 bool shaderProfileSupported(ShaderProfile profile)
 {
-    const char* extensions =
-        shaderExtensionsOverride ? shaderExtensionsOverride : reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const char* extensions = glExtensionString();
+    auto offers = [extensions](const char* name) { return glExtensionListHas(extensions, name); };
     bool offered = false;
     switch (profile) {
     case ShaderProfile::VP40:
-        offered = hasWord(extensions, "GL_NV_vertex_program3");
+        offered = offers("GL_NV_vertex_program3");
         break;
     case ShaderProfile::VP30:
-        offered = hasWord(extensions, "GL_NV_vertex_program2");
+        offered = offers("GL_NV_vertex_program2");
         break;
     case ShaderProfile::VP20:
-        offered = hasWord(extensions, "GL_NV_vertex_program1_1");
+        offered = offers("GL_NV_vertex_program1_1");
         break;
     case ShaderProfile::ARBVP1:
-        offered = hasWord(extensions, "GL_ARB_vertex_program");
+        offered = offers("GL_ARB_vertex_program");
         break;
     case ShaderProfile::FP30:
-        offered = hasWord(extensions, "GL_NV_fragment_program");
+        offered = offers("GL_NV_fragment_program");
         break;
     case ShaderProfile::FP20:
-        offered = hasWord(extensions, "GL_NV_register_combiners") && hasWord(extensions, "GL_NV_texture_shader");
+        offered = offers("GL_NV_register_combiners") && offers("GL_NV_texture_shader");
         break;
     case ShaderProfile::ARBFP1:
-        offered = hasWord(extensions, "GL_ARB_fragment_program");
+        offered = offers("GL_ARB_fragment_program");
         break;
     case ShaderProfile::None:
         break;
@@ -653,7 +597,8 @@ void shaderBindProgram(ShaderProgram* program)
     refresh();
 }
 
-namespace {
+namespace
+{
 
 void setProfileEnabled(ShaderProfile profile, bool enabled)
 {

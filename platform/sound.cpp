@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
 
 struct SoundStream {
-    VorbisDecoder* decoder;
+    VorbisDecoder* decoder; // none for a silent stream
     bool loop;
     int64_t length;   // frames
     int64_t position; // next frame to decode; offline, the position itself
@@ -28,7 +30,8 @@ namespace
 {
 
 constexpr int kBufferFrames = 1024;
-constexpr int kRingFrames = 16384; // mono frames of what was handed out, for the spectrum
+constexpr int64_t kSilentStreamSeconds = 24 * 3600; // "without end", yet its milliseconds fit an int
+constexpr int kRingFrames = 16384;                  // mono frames of what was handed out, for the spectrum
 constexpr int kMaxSegments = 8;
 
 struct Segment {
@@ -53,6 +56,7 @@ SoundOutput output = SoundOutput::Device;
 SoundOutput requestedOutput = SoundOutput::Device;
 int mixRate = 0;
 SoundError lastError = SoundError::None;
+const char* errorDetail = "";
 std::vector<SoundStream*> streams;
 
 // The decoder lock guards the streams and the channel; the stamp lock only the stamp, so
@@ -80,12 +84,29 @@ int64_t nowNs()
 bool fail(SoundError error)
 {
     lastError = error;
+    errorDetail = "";
     return false;
 }
 
 bool ready()
 {
     return initialised || fail(SoundError::NotInitialised);
+}
+
+// The decoder calls, with a silent stream's frames all zero.
+int streamRead(SoundStream* s, float* stereo, float* mono, int frames)
+{
+    if (s->decoder)
+        return vorbisRead(s->decoder, stereo, mono, frames);
+    std::fill(stereo, stereo + 2 * frames, 0.0f);
+    if (mono)
+        std::fill(mono, mono + frames, 0.0f);
+    return frames;
+}
+
+bool streamSeek(SoundStream* s, int64_t frame)
+{
+    return !s->decoder || vorbisSeek(s->decoder, frame);
 }
 
 // Rounded up, so that the position read back after a seek is the millisecond asked for.
@@ -144,7 +165,7 @@ bool placeStream(SoundStream* s, int64_t frame, bool moveDecoder)
     s->position = frame;
     s->endStage = 0;
     if (moveDecoder)
-        vorbisSeek(s->decoder, frame);
+        streamSeek(s, frame);
     return false;
 }
 
@@ -156,7 +177,7 @@ void decodeInto(SoundStream* s, int frames, Stamp& next)
     while (done < frames && s->endStage == 0) {
         const int64_t room = s->length - s->position;
         const int want = int(std::min<int64_t>(frames - done, std::max<int64_t>(room, 0)));
-        const int got = want > 0 ? vorbisRead(s->decoder, mixStereo + 2 * done, mixMono + done, want) : 0;
+        const int got = want > 0 ? streamRead(s, mixStereo + 2 * done, mixMono + done, want) : 0;
         if (got > 0) {
             if (next.segmentCount < kMaxSegments)
                 next.segments[next.segmentCount++] = {done, got, s->position};
@@ -167,13 +188,14 @@ void decodeInto(SoundStream* s, int frames, Stamp& next)
             wrappedEmpty = false;
             continue;
         }
-        // The end of the data, or a break in it, which ends the tune the same way.
+        // The end of the data, or a break in it that the decoder cannot get past (it has said
+        // so); holes it plays over by itself.
         if (!s->loop || wrappedEmpty) {
             if (!s->loop)
                 s->endStage = 1;
             break;
         }
-        vorbisSeek(s->decoder, 0);
+        streamSeek(s, 0);
         s->position = 0;
         wrappedEmpty = true;
     }
@@ -253,7 +275,11 @@ bool soundInit(int rate, SoundOutput wanted)
     outputFrames = 0;
     stamp = Stamp{};
     std::fill(ring, ring + kRingFrames, 0.0f);
-    if (wanted == SoundOutput::Device) {
+    const char* forced = std::getenv("PLIX_SOUND");
+    if (wanted == SoundOutput::Device && forced && std::strcmp(forced, "silent") == 0) {
+        std::fprintf(stderr, "sound: PLIX_SOUND=silent, playing silently\n");
+        output = SoundOutput::Silent;
+    } else if (wanted == SoundOutput::Device) {
         const char* reason = "unknown reason";
         if (!outputDeviceOpen(rate, kBufferFrames, &reason)) {
             std::fprintf(stderr, "sound: no output device (%s), playing silently\n", reason);
@@ -294,6 +320,11 @@ SoundError soundGetError()
     return lastError;
 }
 
+const char* soundGetErrorDetail()
+{
+    return errorDetail;
+}
+
 SoundOutput soundGetOutput()
 {
     return output;
@@ -309,14 +340,30 @@ SoundStream* soundStreamOpen(const void* data, size_t size, bool loop)
     if (!ready())
         return nullptr;
     VorbisDecoder* decoder = nullptr;
-    const SoundError error = vorbisOpen(data, size, mixRate, &decoder);
+    const char* reason = "";
+    const SoundError error = vorbisOpen(data, size, mixRate, &decoder, &reason);
     if (error != SoundError::None) {
         fail(error);
+        errorDetail = reason;
         return nullptr;
     }
     auto* s = new (std::nothrow) SoundStream{decoder, loop, vorbisLength(decoder), 0, 0, nullptr, nullptr};
     if (!s) {
         vorbisClose(decoder);
+        fail(SoundError::Memory);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(decoderLock);
+    streams.push_back(s);
+    return s;
+}
+
+SoundStream* soundStreamOpenSilent()
+{
+    if (!ready())
+        return nullptr;
+    auto* s = new (std::nothrow) SoundStream{nullptr, false, kSilentStreamSeconds * mixRate, 0, 0, nullptr, nullptr};
+    if (!s) {
         fail(SoundError::Memory);
         return nullptr;
     }
@@ -450,9 +497,9 @@ int soundStreamReadFrames(SoundStream* s, int64_t firstFrame, float* stereo, int
     std::lock_guard<std::mutex> hold(decoderLock);
     if (output != SoundOutput::Offline && s == channel)
         return 0; // the audio thread owns its decoder
-    if (firstFrame < 0 || firstFrame >= s->length || !vorbisSeek(s->decoder, firstFrame))
+    if (firstFrame < 0 || firstFrame >= s->length || !streamSeek(s, firstFrame))
         return 0;
-    const int got = vorbisRead(s->decoder, stereo, nullptr, frames);
+    const int got = streamRead(s, stereo, nullptr, int(std::min<int64_t>(frames, s->length - firstFrame)));
     return std::max(got, 0);
 }
 
@@ -469,9 +516,8 @@ const float* soundGetSpectrum()
             // The 1024 frames that end at the position; before the start is silence.
             const int64_t first = channel->position - kSpectrumSize;
             const int skip = int(std::max<int64_t>(-first, 0));
-            if (skip < kSpectrumSize && vorbisSeek(channel->decoder, first + skip)) {
-                const int got =
-                    vorbisRead(channel->decoder, spectrumStereo, spectrumInput + skip, kSpectrumSize - skip);
+            if (skip < kSpectrumSize && streamSeek(channel, first + skip)) {
+                const int got = streamRead(channel, spectrumStereo, spectrumInput + skip, kSpectrumSize - skip);
                 std::fill(spectrumInput + skip + std::max(got, 0), spectrumInput + kSpectrumSize, 0.0f);
             }
         }

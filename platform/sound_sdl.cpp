@@ -3,11 +3,33 @@
 #include "platform/sound_internal.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace
 {
 
 SDL_AudioDeviceID device = 0;
+
+extern "C" void alsaQuiet(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA backend loads libasound itself, and on a machine without a sound card ALSA
+// prints its own lines about every card it cannot find before SDL reports the failure,
+// which our one line already says. Loading the library first (SDL then gets the same copy)
+// lets us give it an error handler that prints nothing. Kept loaded for the whole run.
+void quietAlsa()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa)
+        return; // no ALSA, no noise
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(alsaQuiet);
+}
 
 void pull(void*, Uint8* stream, int bytes)
 {
@@ -18,6 +40,7 @@ void pull(void*, Uint8* stream, int bytes)
 
 bool outputDeviceOpen(int rate, int bufferFrames, const char** reason)
 {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *reason = SDL_GetError();
         return false;

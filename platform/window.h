@@ -77,3 +77,10 @@ void windowShowCursor(bool show);
 
 // True when the attribute-based configuration choice (multisample-capable) is available.
 bool windowHasAttributeChoice();
+
+// The handler called when the windows stop working under the program: a window destroyed
+// by another program, an error from the display, or the connection to it lost. It is
+// meant to end the process. For an error or a lost connection it runs inside the display
+// library, every later display call is skipped, and if it returns the process ends with
+// exit code 1 anyway.
+void windowOnDisplayLost(void (*handler)(const char* reason));

@@ -1,13 +1,13 @@
 // Windows as EGL pbuffers on Mesa's surfaceless platform: no system events, only the
 // messages the program posts, and a swap that is eglSwapBuffers. Lets tests and the
 // capture tool run the shell without a display.
-#include "platform/egl_display.h"
-#include "platform/window.h"
 #include "platform/window_headless.h"
+#include "platform/egl_display.h"
+#include "platform/gl_loader.h"
+#include "platform/window.h"
 #include "platform/window_queue.h"
 
 #include <EGL/egl.h>
-#include <EGL/eglext.h>
 
 #include <algorithm>
 #include <string>
@@ -17,63 +17,38 @@ HeadlessLimits headlessLimits;
 bool headlessCursorShown = true;
 
 struct PlatformWindow {
-    EGLSurface surface = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
+    EglPbuffer pbuffer;
     EGLConfig config = nullptr;
     WindowProc procedure = nullptr;
     std::string className;
     std::string title;
 };
 
-namespace {
+namespace
+{
 
 EGLDisplay display = EGL_NO_DISPLAY;
 std::vector<PlatformWindow*> windows;
 
 bool openDisplay()
 {
-    if (display != EGL_NO_DISPLAY)
-        return true;
-    const EGLDisplay d = eglSurfacelessDisplay();
-    if (d == EGL_NO_DISPLAY || !eglInitialize(d, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
-        return false;
-    display = d;
-    return true;
+    return display != EGL_NO_DISPLAY || headlessOpenDisplay(&display) == EglFailure::None;
 }
 
-// eglChooseConfig treats sizes as minimums and sorts deeper buffers first, so an exact
-// colour size is picked from the whole list.
 EGLConfig chooseConfig(const WindowAttributes& a)
 {
     if (headlessLimits.failPixelFormat || a.samples > headlessLimits.maxSamples)
         return nullptr;
     const bool small = headlessLimits.rgb565 || a.colourBits < 24;
-    const EGLint red = small ? 5 : 8, green = small ? 6 : 8, blue = small ? 5 : 8;
-    const EGLint attribs[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-        EGL_RED_SIZE, red, EGL_GREEN_SIZE, green, EGL_BLUE_SIZE, blue,
-        EGL_ALPHA_SIZE, small ? 0 : a.alphaBits,
-        EGL_DEPTH_SIZE, a.depthBits,
-        EGL_STENCIL_SIZE, a.stencilBits,
-        EGL_SAMPLE_BUFFERS, a.samples > 0 ? 1 : 0,
-        EGL_SAMPLES, a.samples,
-        EGL_NONE,
-    };
-    EGLint count = 0;
-    if (!eglChooseConfig(display, attribs, nullptr, 0, &count) || count == 0)
-        return nullptr;
-    std::vector<EGLConfig> configs(count);
-    eglChooseConfig(display, attribs, configs.data(), count, &count);
-    for (EGLConfig c : configs) {
-        EGLint r = 0, g = 0, b = 0;
-        eglGetConfigAttrib(display, c, EGL_RED_SIZE, &r);
-        eglGetConfigAttrib(display, c, EGL_GREEN_SIZE, &g);
-        eglGetConfigAttrib(display, c, EGL_BLUE_SIZE, &b);
-        if (r == red && g == green && b == blue)
-            return c;
-    }
-    return nullptr;
+    EglConfigRequest request;
+    request.redBits = small ? 5 : 8;
+    request.greenBits = small ? 6 : 8;
+    request.blueBits = small ? 5 : 8;
+    request.alphaBits = small ? 0 : a.alphaBits;
+    request.depthBits = a.depthBits;
+    request.stencilBits = a.stencilBits;
+    request.samples = a.samples;
+    return headlessChooseConfig(display, request);
 }
 
 } // namespace
@@ -92,23 +67,16 @@ PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
         fail = WindowFailure::NoPixelFormat;
         return nullptr;
     }
-    const EGLint surfaceAttribs[] = {EGL_WIDTH, desc.width, EGL_HEIGHT, desc.height, EGL_NONE};
-    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
-    if (surface == EGL_NO_SURFACE) {
-        fail = WindowFailure::NoWindow;
+    EglPbuffer pbuffer;
+    const EglFailure made = headlessCreatePbuffer(display, config, desc.width, desc.height, &pbuffer);
+    if (made != EglFailure::None) {
+        fail = made == EglFailure::NoSurface ? WindowFailure::NoWindow : WindowFailure::NoPixelFormat;
         return nullptr;
     }
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, surface, surface, context)) {
-        if (context != EGL_NO_CONTEXT)
-            eglDestroyContext(display, context);
-        eglDestroySurface(display, surface);
-        fail = WindowFailure::NoPixelFormat;
-        return nullptr;
-    }
+    // A new context may come from another driver: fetched GL entry points are stale.
+    glLoaderForget();
     auto* w = new PlatformWindow;
-    w->surface = surface;
-    w->context = context;
+    w->pbuffer = pbuffer;
     w->config = config;
     w->procedure = desc.procedure;
     w->className = desc.className ? desc.className : "";
@@ -125,10 +93,7 @@ void windowDestroy(PlatformWindow* w)
         w->procedure(w, WINDOW_DESTROY, 0, 0);
     windowQueueForget(w);
     std::erase(windows, w);
-    if (eglGetCurrentContext() == w->context)
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, w->context);
-    eglDestroySurface(display, w->surface);
+    headlessDestroyPbuffer(display, &w->pbuffer);
     delete w;
 }
 
@@ -138,13 +103,13 @@ bool windowMakeCurrent(PlatformWindow* w)
         return !w;
     if (!w)
         return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    return eglMakeCurrent(display, w->surface, w->surface, w->context);
+    return eglMakeCurrent(display, w->pbuffer.surface, w->pbuffer.surface, w->pbuffer.context);
 }
 
 void windowSwap(PlatformWindow* w)
 {
     if (w)
-        eglSwapBuffers(display, w->surface);
+        eglSwapBuffers(display, w->pbuffer.surface);
 }
 
 WindowFormat windowDescribeFormat(PlatformWindow* w)
@@ -189,4 +154,20 @@ void windowShowCursor(bool show)
 bool windowHasAttributeChoice()
 {
     return headlessLimits.attributeChoice;
+}
+
+namespace
+{
+void (*displayLostHandler)(const char*) = nullptr;
+} // namespace
+
+void windowOnDisplayLost(void (*handler)(const char*))
+{
+    displayLostHandler = handler;
+}
+
+void headlessLoseDisplay(const char* reason)
+{
+    if (displayLostHandler)
+        displayLostHandler(reason);
 }

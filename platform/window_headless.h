@@ -6,11 +6,11 @@
 #include "platform/display.h"
 
 struct HeadlessLimits {
-    int maxSamples = 4;              // multisample requests above this find no configuration
-    bool rgb565 = false;             // every context gets a 5-6-5 colour buffer
-    bool attributeChoice = true;     // what windowHasAttributeChoice answers
-    bool failWindow = false;         // windowCreate fails with NoWindow
-    bool failPixelFormat = false;    // windowCreate fails with NoPixelFormat
+    int maxSamples = 4;           // multisample requests above this find no configuration
+    bool rgb565 = false;          // every context gets a 5-6-5 colour buffer
+    bool attributeChoice = true;  // what windowHasAttributeChoice answers
+    bool failWindow = false;      // windowCreate fails with NoWindow
+    bool failPixelFormat = false; // windowCreate fails with NoPixelFormat
 };
 extern HeadlessLimits headlessLimits;
 
@@ -23,3 +23,6 @@ const DisplayMode* headlessSwitchedMode();
 extern int headlessRestoreResult;
 // Cursor visibility as last set.
 extern bool headlessCursorShown;
+// Acts as a display that failed under the program: calls the handler given to
+// windowOnDisplayLost with the reason.
+void headlessLoseDisplay(const char* reason);

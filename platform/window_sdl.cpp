@@ -1,18 +1,37 @@
 // Windows, GL contexts and events through SDL2. The GL attributes are fixed before the
 // window is made because on X11 they choose the window's visual; a window whose visual
 // cannot match them is reported as a missing pixel format.
+//
+// On X11 the program keeps its own X error and I/O error handlers, installed over SDL's
+// whenever a window is made. SDL's handler restores display modes from inside the error
+// callback and then lets Xlib exit, which can deadlock in the middle of a buffer swap.
+// Returning from an error about the GL window is no option either: the GL library goes on
+// with the sizes of a drawable that no longer exists and corrupts memory. So an X error or
+// a lost connection ends the run from inside the handler, through the program's own fatal
+// path, with every later display call skipped (display_sdl.cpp then puts the desktop mode
+// back through a connection of its own). When a window destroyed by another program shows
+// up first as its DestroyNotify, in the event loop, the fatal path runs there instead,
+// with SDL still usable for the close.
 #include "platform/context.h"
 #include "platform/display_sdl.h"
 #include "platform/window.h"
 #include "platform/window_queue.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#undef None // Xlib's macro, which would rewrite WindowFailure::None
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 struct PlatformWindow {
     SDL_Window* window = nullptr;
+    unsigned long xWindow = 0; // the X11 window id, 0 on other video drivers
     SDL_GLContext context = nullptr;
     WindowProc procedure = nullptr;
     bool fullscreen = false;
@@ -20,9 +39,120 @@ struct PlatformWindow {
     std::string title;
 };
 
-namespace {
+namespace
+{
 
 std::vector<PlatformWindow*> windows;
+
+// Set once the display failed under the program: failed when a window was taken away (no
+// message box then: the text goes to standard error), unusable when from then on no call
+// may reach the display at all.
+std::atomic<bool> failed{false};
+std::atomic<bool> unusable{false};
+void (*displayLostHandler)(const char*) = nullptr;
+
+const char* xErrorName(int code)
+{
+    static const char* const names[] = {"Success",   "BadRequest", "BadValue",         "BadWindow", "BadPixmap",
+                                        "BadAtom",   "BadCursor",  "BadFont",          "BadMatch",  "BadDrawable",
+                                        "BadAccess", "BadAlloc",   "BadColor",         "BadGC",     "BadIDChoice",
+                                        "BadName",   "BadLength",  "BadImplementation"};
+    return code >= 0 && code < int(sizeof names / sizeof names[0]) ? names[code] : nullptr;
+}
+
+// Ends the process from inside Xlib: the fatal path runs once, with the display marked
+// unusable so that closing the windows calls nothing of it, and the process ends even if
+// the path returns (the developer variable) or fails again on the way.
+[[noreturn]] void endFromHandler(const char* reason)
+{
+    unusable = true;
+    failed = true;
+    static std::atomic<bool> inside{false};
+    if (!inside.exchange(true)) {
+        if (displayLostHandler)
+            displayLostHandler(reason);
+        else
+            std::fprintf(stderr, "%s\n", reason);
+        // The path returned (the developer variable) or was never given: the mode still
+        // goes back before the end.
+        displayRestoreAfterFailure();
+    }
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+int onXError(Display*, XErrorEvent* error)
+{
+    char code[32];
+    const char* name = xErrorName(error->error_code);
+    if (!name) {
+        std::snprintf(code, sizeof code, "X error %d", error->error_code);
+        name = code;
+    }
+    // A window or drawable the display no longer knows is the demo window taken away.
+    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    static char reason[256];
+    std::snprintf(reason, sizeof reason, "%s (%s, request %d.%d)",
+                  gone ? "the demo window is gone: the display no longer knows it"
+                       : "the display refused a request of the demo window",
+                  name, error->request_code, error->minor_code);
+    endFromHandler(reason);
+}
+
+int onXIOError(Display* display)
+{
+    // DisplayString only reads the connection's record; it sends nothing.
+    const char* name = display ? DisplayString(display) : nullptr;
+    static char reason[256];
+    std::snprintf(reason, sizeof reason, "lost the connection to the display%s%s", name && *name ? " " : "",
+                  name ? name : "");
+    endFromHandler(reason);
+}
+
+bool onX11()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
+// Puts the program's handlers in place, over SDL's and over any a toolkit set since.
+void watchDisplay()
+{
+    if (!onX11())
+        return;
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXIOError);
+    // The window's own DestroyNotify arrives as a window-manager event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+unsigned long xWindowOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
+// A window of ours that another program destroyed: the run ends here, before anything is
+// drawn into it. (Our own windowDestroy forgets the window before SDL destroys it.)
+void noteDestroyed(const SDL_SysWMmsg* message)
+{
+    if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify)
+        return;
+    const unsigned long id = message->msg.x11.event.xdestroywindow.window;
+    for (PlatformWindow* w : windows) {
+        if (w->xWindow != 0 && w->xWindow == id) {
+            // SDL must not touch it any more, nor the GL draw into it.
+            w->xWindow = 0;
+            failed = true;
+            if (displayLostHandler)
+                displayLostHandler("the demo window was destroyed by another program");
+            return;
+        }
+    }
+}
 
 void setAttributes(const WindowAttributes& a)
 {
@@ -52,12 +182,18 @@ PlatformWindow* findWindow(Uint32 id)
 uintptr_t virtualKey(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_PAUSE: return 0x13;
-    case SDLK_ESCAPE: return 0x1B;
-    case SDLK_PAGEUP: return 0x21;
-    case SDLK_PAGEDOWN: return 0x22;
-    case SDLK_HOME: return 0x24;
-    default: break;
+    case SDLK_PAUSE:
+        return 0x13;
+    case SDLK_ESCAPE:
+        return 0x1B;
+    case SDLK_PAGEUP:
+        return 0x21;
+    case SDLK_PAGEDOWN:
+        return 0x22;
+    case SDLK_HOME:
+        return 0x24;
+    default:
+        break;
     }
     if (key >= SDLK_a && key <= SDLK_z)
         return 'A' + (key - SDLK_a);
@@ -74,6 +210,8 @@ bool translateOneEvent()
         return false;
     if (event.type == SDL_QUIT) {
         windowPostQuit(0);
+    } else if (event.type == SDL_SYSWMEVENT) {
+        noteDestroyed(event.syswm.msg);
     } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         // The last window's close also raises SDL_QUIT, which becomes the quit message.
     } else if (event.type == SDL_KEYDOWN) {
@@ -109,6 +247,11 @@ PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
         fail = WindowFailure::NoWindow;
         return nullptr;
     }
+    if (unusable) {
+        fail = WindowFailure::NoWindow;
+        return nullptr;
+    }
+    watchDisplay();
     setAttributes(desc.attributes);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (desc.fullscreen)
@@ -124,6 +267,7 @@ PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
     }
     auto* w = new PlatformWindow;
     w->window = sdl;
+    w->xWindow = xWindowOf(sdl);
     w->procedure = desc.procedure;
     w->fullscreen = desc.fullscreen;
     w->className = desc.className ? desc.className : "";
@@ -150,6 +294,11 @@ void windowDestroy(PlatformWindow* w)
         w->procedure(w, WINDOW_DESTROY, 0, 0);
     windowQueueForget(w);
     std::erase(windows, w);
+    if (unusable) {
+        // Any call would reach the dead connection again; the process is ending.
+        delete w;
+        return;
+    }
     if (SDL_GL_GetCurrentContext() == w->context)
         SDL_GL_MakeCurrent(nullptr, nullptr);
     if (w->context)
@@ -160,6 +309,8 @@ void windowDestroy(PlatformWindow* w)
 
 bool windowMakeCurrent(PlatformWindow* w)
 {
+    if (unusable)
+        return false;
     if (!w)
         return SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr) == 0;
     return SDL_GL_MakeCurrent(w->window, w->context) == 0;
@@ -167,7 +318,7 @@ bool windowMakeCurrent(PlatformWindow* w)
 
 void windowSwap(PlatformWindow* w)
 {
-    if (w)
+    if (w && !unusable)
         SDL_GL_SwapWindow(w->window);
 }
 
@@ -206,7 +357,7 @@ WindowProc windowProcedureOf(PlatformWindow* w)
 bool windowPollMessage(WindowMessage* message)
 {
     while (!windowQueuePop(message)) {
-        if (!SDL_WasInit(SDL_INIT_VIDEO) || !translateOneEvent())
+        if (unusable || !SDL_WasInit(SDL_INIT_VIDEO) || !translateOneEvent())
             return false;
     }
     return true;
@@ -214,13 +365,28 @@ bool windowPollMessage(WindowMessage* message)
 
 void windowShowCursor(bool show)
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO))
+    if (!unusable && SDL_WasInit(SDL_INIT_VIDEO))
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool windowHasAttributeChoice()
 {
     return true;
+}
+
+void windowOnDisplayLost(void (*handler)(const char*))
+{
+    displayLostHandler = handler;
+}
+
+bool displayFailed()
+{
+    return failed;
+}
+
+bool displayUnusable()
+{
+    return unusable;
 }
 
 void* contextGetProcAddress(const char* name)

@@ -1,11 +1,85 @@
 // The headless GL fixture shared by every GL test.
 #include "tests/gl_fixture.h"
 
+#include "engine/geometry/mathx.h"
+#include "engine/geometry/particles.h"
+#include "engine/music/music.h"
+#include "engine/overlay/stats_counter.h"
+#include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 #include "engine/shell/hooks.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+// The plainly copyable state a test may change: display globals, counters, the loading
+// bar, the random generator, the music clock's freeze, test seams and the hook record.
+#define ENGINE_TEST_STATE(X)                                                                                           \
+    X(screenWidth)                                                                                                     \
+    X(screenHeight)                                                                                                    \
+    X(fullscreen)                                                                                                      \
+    X(loopDemo)                                                                                                        \
+    X(antiAlias)                                                                                                       \
+    X(displayModeIndex)                                                                                                \
+    X(aspectRatio)                                                                                                     \
+    X(aspectScale)                                                                                                     \
+    X(texSpaceWidth)                                                                                                   \
+    X(texSpaceHeight)                                                                                                  \
+    X(depthBits)                                                                                                       \
+    X(demoStarted)                                                                                                     \
+    X(recreatingWindow)                                                                                                \
+    X(showStats)                                                                                                       \
+    X(vertexCount)                                                                                                     \
+    X(polygonCount)                                                                                                    \
+    X(whiteTexture)                                                                                                    \
+    X(demoTime)                                                                                                        \
+    X(currentTarget)                                                                                                   \
+    X(loadingSteps)                                                                                                    \
+    X(statsLineCount)                                                                                                  \
+    X(randomState)                                                                                                     \
+    X(frozenTime)                                                                                                      \
+    X(tempoBpm)                                                                                                        \
+    X(particleBatchObserver)                                                                                           \
+    X(extensionStringOverride)                                                                                         \
+    X(plixHooks)
+
+namespace
+{
+
+std::optional<std::string> environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+} // namespace
+
+struct EngineStateSnapshot::Values {
+#define ENGINE_TEST_SAVE(name) std::remove_cvref_t<decltype(::name)> name = ::name;
+    ENGINE_TEST_STATE(ENGINE_TEST_SAVE)
+#undef ENGINE_TEST_SAVE
+    int quitCounter = ::quitCounter.load();
+    // The developer variable that turns fatal errors into returns; none when unset.
+    std::optional<std::string> fuckPlix = environment("FUCK_PLIX");
+};
+
+EngineStateSnapshot::EngineStateSnapshot() : saved(std::make_unique<Values>()) {}
+
+EngineStateSnapshot::~EngineStateSnapshot()
+{
+#define ENGINE_TEST_RESTORE(name) ::name = saved->name;
+    ENGINE_TEST_STATE(ENGINE_TEST_RESTORE)
+#undef ENGINE_TEST_RESTORE
+    ::quitCounter = saved->quitCounter;
+    if (saved->fuckPlix)
+        setenv("FUCK_PLIX", saved->fuckPlix->c_str(), 1);
+    else
+        unsetenv("FUCK_PLIX");
+}
 
 HeadlessContext* openTestContext(const GLFixtureConfig& config)
 {
@@ -48,6 +122,7 @@ HeadlessContext* openTestContext(const GLFixtureConfig& config)
 
 void GLTest::SetUp()
 {
+    engineState = std::make_unique<EngineStateSnapshot>();
     context = openTestContext(config());
     ASSERT_NE(context, nullptr);
 }
@@ -56,6 +131,7 @@ void GLTest::TearDown()
 {
     headlessContextDestroy(context);
     context = nullptr;
+    engineState.reset();
 }
 
 std::vector<uint8_t> GLTest::readPixels(int x, int y, int width, int height)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct GLFixtureConfig {
@@ -32,8 +33,27 @@ inline GLFixtureConfig screenConfig(int width, int height, float aspectScale)
 // Returns null (and fails the test) when no context can be had.
 HeadlessContext* openTestContext(const GLFixtureConfig& config = {});
 
-class GLTest : public ::testing::Test {
-protected:
+// The engine globals, test seams and developer variable a test may change, as they were
+// when the snapshot was taken; the destructor puts them all back, so a test that stops at
+// a failed assertion leaves nothing behind for the next one.
+class EngineStateSnapshot
+{
+  public:
+    EngineStateSnapshot();
+    ~EngineStateSnapshot();
+    EngineStateSnapshot(const EngineStateSnapshot&) = delete;
+    EngineStateSnapshot& operator=(const EngineStateSnapshot&) = delete;
+
+  private:
+    struct Values;
+    std::unique_ptr<Values> saved;
+};
+
+// A test on its own headless context. SetUp snapshots the engine state before it opens
+// the context; TearDown closes the context and restores the state, however the test ended.
+class GLTest : public ::testing::Test
+{
+  protected:
     // Override to change the size or the aspect before SetUp runs.
     virtual GLFixtureConfig config() const { return {}; }
     void SetUp() override;
@@ -47,4 +67,7 @@ protected:
     void expectNoGLError();
 
     HeadlessContext* context = nullptr;
+
+  private:
+    std::unique_ptr<EngineStateSnapshot> engineState;
 };

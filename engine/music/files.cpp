@@ -1,21 +1,45 @@
 // Whole-file reading for the tune and the pictures. Every failure to open or read ends in
 // the same fatal message naming the path; with FUCK_PLIX set the callers get nothing back.
+// Files are opened without blocking and must be regular files: a FIFO would otherwise wait
+// for a writer for ever, and a device or directory has no size to read.
 #include "engine/music/files.h"
 
 #include "engine/shell/fatal.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 
-// The size of an open file, or -1 when it is no regular file (a directory opens too).
+// An open regular file, or null when it cannot be opened or is anything else.
+FILE* openRegular(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    // Reads of a regular file never wait anyway; the flag goes so stdio sees a plain file.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
+    if (!file)
+        close(fd);
+    return file;
+}
+
+// The size of an open file, or -1 when it cannot be measured.
 long measure(FILE* file)
 {
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
     if (std::fseek(file, 0, SEEK_END) != 0)
         return -1;
     const long size = std::ftell(file);
@@ -28,9 +52,9 @@ long measure(FILE* file)
 
 FILE* plixOpenFile(const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = openRegular(path);
     if (!file)
-        plixFatalf("error opening file: %s", path);
+        plixFatalf("error opening file: %s", path ? path : "(no name)");
     return file;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/sound.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -24,27 +25,15 @@ constexpr auto kFrozenReplay = std::chrono::milliseconds(100);
 bool offlineClock = false;
 unsigned char* tuneData = nullptr; // the stream plays from it until the music is closed
 
-void soundFatal()
+// The table text of the library's last error, then the file and the library's reason.
+void streamFatal(const char* path)
 {
-    plixFatal(plixSoundErrorString(int(soundGetError())));
+    const char* detail = soundGetErrorDetail();
+    plixFatalf("%s: %s%s%s", plixSoundErrorString(int(soundGetError())), path, *detail ? ": " : "", detail);
 }
 
-void start(const char* path, float tempo, int loop)
+void play(SoundStream* stream)
 {
-    plixMusicInit(tempo);
-    unsigned char* data = plixLoadFile(path);
-    const long size = plixFileSize(path);
-    if (!data)
-        return;
-    SoundStream* stream = soundStreamOpen(data, size_t(size), loop != 0);
-    if (!stream) {
-        // Playing an unopened stream would do nothing sensible; the text says why.
-        std::free(data);
-        soundFatal();
-        return;
-    }
-    std::free(tuneData);
-    tuneData = data;
     musicStream = stream;
     soundStreamSetEndCallback(musicStream, plixStreamCallback, nullptr);
     // A second start never opens a second playback channel.
@@ -53,6 +42,41 @@ void start(const char* path, float tempo, int loop)
         soundSetPaused(musicChannel, false);
     }
     plixMusicAnalyse();
+}
+
+// Reached only when a fatal error returned (the developer variable is set): without a tune
+// the demo still runs, on a silent stream that keeps the clock in real time.
+void playWithoutTune()
+{
+    SoundStream* silent = soundStreamOpenSilent();
+    if (!silent && soundInit(kMixRate, offlineClock ? SoundOutput::Offline : SoundOutput::Silent))
+        silent = soundStreamOpenSilent();
+    if (!silent)
+        return;
+    std::fprintf(stderr, "sound: no tune to play; the clock runs in real time, silently\n");
+    play(silent);
+}
+
+void start(const char* path, float tempo, int loop)
+{
+    plixMusicInit(tempo);
+    unsigned char* data = plixLoadFile(path);
+    const long size = data ? plixFileSize(path) : 0;
+    if (!data) {
+        playWithoutTune();
+        return;
+    }
+    SoundStream* stream = soundStreamOpen(data, size_t(size), loop != 0);
+    if (!stream) {
+        // Playing an unopened stream would do nothing sensible; the text says why.
+        std::free(data);
+        streamFatal(path);
+        playWithoutTune();
+        return;
+    }
+    std::free(tuneData);
+    tuneData = data;
+    play(stream);
 }
 
 } // namespace

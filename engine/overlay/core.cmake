@@ -1,7 +1,8 @@
-# Graphics: the line counter the resets zero. Application: the statistics panel.
+# Graphics: the line counter the resets zero. Application: the statistics panel and its font.
 target_sources(plix_graphics PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/stats_counter.cpp
 )
 target_sources(plix_app PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/font.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats.cpp
 )

@@ -1,11 +1,172 @@
-// The statistics overlay: set up at start-up, drawn each frame only while showStats is on.
-// Placeholder bodies until the panel and its font land; plixInit already calls the set-up.
+// The statistics overlay: five lines of text printed on the processor into a 128 x 128
+// panel, uploaded with its mip chain and laid over the top-left corner of the picture.
+// Nothing here runs per frame unless showStats is on.
+#include "engine/overlay/stats.h"
+
+#include "engine/overlay/font.h"
+#include "engine/overlay/stats_counter.h"
+#include "engine/render/viewport.h"
+#include "engine/shell/gl.h"
+#include "engine/shell/globals.h"
 #include "engine/shell/init.h"
+#include "engine/shell/loop.h"
+#include "engine/texture/texture.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+uint8_t glyphAtlas[kPanelSize * kPanelSize];
+uint8_t panel[kPanelSize * kPanelSize * 4];
+// The upload builds the mip chain in place; it works on a copy so the panel stays text.
+uint8_t uploadBuffer[kPanelSize * kPanelSize * 4];
+Texture* panelTextures[2];
+
+int framesCounted = 0;
+double rateSum = 0.0;
+double rateAverage = 0.0;
+double lastRate = 0.0;
+
+void printText(const char* text)
+{
+    if (statsLineCount == 0)
+        std::memset(panel, 0, sizeof panel);
+    const int top = 9 * statsLineCount++;
+    if (top + 8 > kPanelSize)
+        return;
+    for (int i = 0; text[i]; ++i) {
+        const int left = 5 * i;
+        if (left + 4 > kPanelSize)
+            break;
+        const auto code = static_cast<unsigned char>(text[i]);
+        const uint8_t* cell = glyphAtlas + (code / 16) * 8 * kPanelSize + (code % 16) * 8;
+        for (int row = 0; row < 8; ++row) {
+            uint8_t* pixel = panel + ((top + row) * kPanelSize + left) * 4;
+            for (int column = 0; column < 4; ++column, pixel += 4)
+                std::memset(pixel, cell[row * kPanelSize + column] ? 255 : 0, 4);
+        }
+    }
+}
+
+} // namespace
+
+const uint8_t* statsGlyphAtlas()
+{
+    return glyphAtlas;
+}
+
+const uint8_t* statsPanel()
+{
+    return panel;
+}
+
+Texture* statsPanelTexture(int which)
+{
+    return which == 0 || which == 1 ? panelTextures[which] : nullptr;
+}
+
+StatsRates statsRates()
+{
+    return {lastRate, rateAverage, framesCounted};
+}
+
+void statsPrint(const char* format, ...)
+{
+    // The line buffer is made and freed per call, as small as the longest line it keeps.
+    char* text = static_cast<char*>(std::malloc(kLineChars));
+    if (!text)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, kLineChars, format, args);
+    va_end(args);
+    printText(text);
+    std::free(text);
+}
 
 void plixStatsInit()
 {
+    for (int code = 0; code < 256; ++code) {
+        const uint32_t word = fontGlyph(static_cast<unsigned char>(code));
+        uint8_t* cell = glyphAtlas + (code / 16) * 8 * kPanelSize + (code % 16) * 8;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 4; ++column)
+                cell[row * kPanelSize + column] = glyphPixel(word, row, column) ? 255 : 0;
+    }
+    panelTextures[0] = createSolidTexture(kPanelSize, kPanelSize, 0, 0, 0, 0, 0);
+    panelTextures[1] = createSolidTexture(kPanelSize, kPanelSize, 0, 0, 0, 0, 0);
 }
 
-void plixStatsDraw(double, float)
+void plixStatsDraw(double elapsedMs, float time)
 {
+    if (!panelTextures[1])
+        return;
+    const float sx = 256.0f / static_cast<float>(screenWidth);
+    const float sy = 256.0f / (static_cast<float>(screenHeight) * aspectScale);
+
+    glFinish();
+    const double now = plixElapsedMs();
+
+    GLint depth = 0, red = 0, green = 0, blue = 0, alpha = 0, stencil = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_GREEN_BITS, &green);
+    glGetIntegerv(GL_BLUE_BITS, &blue);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+
+    // The clock counts whole milliseconds: a frame that drew faster than one tick has no
+    // measurable rate, and leaves the figures as they were instead of dividing by zero.
+    bool counted = true;
+    if (framesCounted > 0) {
+        if (now > elapsedMs) {
+            lastRate = 1000.0 / (now - elapsedMs);
+            rateSum += lastRate;
+            rateAverage = rateSum / framesCounted;
+        } else {
+            counted = false;
+        }
+    }
+    if (counted)
+        ++framesCounted;
+
+    const int row = static_cast<int>(std::floor((time - std::floor(time)) * 64.0f));
+
+    statsPrint("time: %5.2f  row:%i", time, row);
+    statsPrint("fps: %6.4f avg:%6.4f", lastRate, rateAverage);
+    statsPrint("vc:%i pc:%i", vertexCount, polygonCount);
+    statsPrint("bpp:%i  alpha:%i", red + green + blue, alpha);
+    statsPrint("zbuffer:%i  stencil:%i", depth, stencil);
+
+    std::memcpy(uploadBuffer, panel, sizeof panel);
+    uploadTextureImage(panelTextures[1], uploadBuffer);
+
+    setOrthoViewport();
+    bindTexture(panelTextures[1], TF_NEAREST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glDisable(GL_TEXTURE_GEN_Q);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    glBegin(GL_POLYGON);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f - sy);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(sx - 1.0f, 1.0f - sy);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(sx - 1.0f, 1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
 }

@@ -9,7 +9,8 @@
 #include "engine/shell/input.h"
 #include "engine/shell/window.h"
 
-namespace {
+namespace
+{
 
 constexpr int requiredTextureUnits = 4;
 
@@ -34,10 +35,10 @@ void plixCheckGL()
     plixCheckTextureUnits(units);
 
     plixLoadEntryPoints();
-    if (!plix_glTexImage3D)
+    if (!glTexImage3D)
         plixFatal("wglGetProcAddress error on basic opengl 1.2 functions - what the fuck is wrong with your "
                   "drivers? I need 3d textures!");
-    if (!plix_glMultiTexCoord2fARB || !plix_glActiveTextureARB || !plix_glClientActiveTextureARB)
+    if (!glMultiTexCoord2fARB || !glActiveTextureARB || !glClientActiveTextureARB)
         plixFatal("wglGetProcAddress error on multitexture!");
 
     if (antiAlias == 1 && !plixHasExtension("GL_ARB_multisample")) {

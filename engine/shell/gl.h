@@ -4,34 +4,25 @@
 // writes glActiveTextureARB(...) as usual.
 #pragma once
 
+#include "platform/gl_loader.h"
+
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <GL/glext.h>
+#include <GL/glu.h>
 
-// type, name: one line per fetched entry point.
-#define PLIX_GL_ENTRY_POINTS(X)                             \
-    X(PFNGLTEXIMAGE3DPROC, glTexImage3D)                    \
-    X(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)    \
-    X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)        \
-    X(PFNGLCLIENTACTIVETEXTUREARBPROC, glClientActiveTextureARB)
-
-#define PLIX_DECLARE_ENTRY_POINT(type, name) extern type plix_##name;
-PLIX_GL_ENTRY_POINTS(PLIX_DECLARE_ENTRY_POINT)
-#undef PLIX_DECLARE_ENTRY_POINT
-
-#define glTexImage3D plix_glTexImage3D
-#define glMultiTexCoord2fARB plix_glMultiTexCoord2fARB
-#define glActiveTextureARB plix_glActiveTextureARB
-#define glClientActiveTextureARB plix_glClientActiveTextureARB
+// The engine's group of the fetched functions (platform/gl_loader.h lists them all).
+#define glTexImage3D glFunctions.glTexImage3D
+#define glMultiTexCoord2fARB glFunctions.glMultiTexCoord2fARB
+#define glActiveTextureARB glFunctions.glActiveTextureARB
+#define glClientActiveTextureARB glFunctions.glClientActiveTextureARB
 
 // Fetches one entry point by name from the current context; null when missing.
 void* plixGetProcAddress(const char* name);
 
-// Fetches every entry point of the list above. Returns the number that are missing.
+// Fetches every entry point of the list. Returns the number of the engine's that are
+// missing.
 int plixLoadEntryPoints();
 
-// 1 when the current context's extension string holds name as a whole word, else 0.
+// 1 when the current context's extension string (or extensionStringOverride, the test
+// seam) holds name as a whole word, else 0.
 int plixHasExtension(const char* name);
-
-// Test seam: when set, plixHasExtension searches this string instead of the driver's.
-extern const char* extensionStringOverride;

@@ -16,22 +16,21 @@
 
 #include <cstdlib>
 
-void plixInit()
+namespace
 {
-    // Before anything can fail: a fatal error must find the window close to call.
-    plixInstallHooks();
-    fullscreen = 1;
-    screenWidth = 1024;
-    screenHeight = 768;
 
+void openDisplay()
+{
     // Before the dialog lists modes there must be a display at all.
     const char* noDisplay = nullptr;
     if (!displayOpen(&noDisplay))
         plixFatal(noDisplay);
+}
 
-    if (chooseSettingsWithoutDialog() != 1)
-        std::exit(0);
-
+// Everything after the settings are chosen: the first window, the texture space, the
+// capability checks (which open the demo window) and the resources later steps expect.
+void startWithSettings()
+{
     if (!plixOpenWindow(fullscreen, 16, kDemoTitle, 0, 0, plixWindowProc))
         plixFatal("Error occured while creating a window!");
 
@@ -43,4 +42,32 @@ void plixInit()
     plixStatsInit();
     whiteTexture = createSolidTexture(1, 1, 255, 255, 255, 255, TF_NO_MIPMAP);
     plixInitShaders();
+}
+
+} // namespace
+
+void plixInit()
+{
+    // Before anything can fail: a fatal error must find the window close to call.
+    plixInstallHooks();
+    fullscreen = 1;
+    screenWidth = 1024;
+    screenHeight = 768;
+
+    openDisplay();
+    if (presetSettings) {
+        // Settings from the command line: a size no listed mode has is a usage error.
+        if (!applyPresetSettings(*presetSettings))
+            std::exit(2);
+    } else if (plixSetupDialog() != 1) {
+        std::exit(0);
+    }
+    startWithSettings();
+}
+
+void plixInitChosen()
+{
+    plixInstallHooks();
+    openDisplay();
+    startWithSettings();
 }

@@ -10,14 +10,28 @@
 float (*inputMusicTime)() = plixMusicTime;
 void (*inputMusicSeek)(float blocks) = plixMusicSeek;
 
-namespace {
+namespace
+{
+
+// The block the last PageUp or PageDown seek went to. A seek lands on whole milliseconds,
+// so the position read back until the music has played on sits a fraction below the block
+// (block 1 is 7384 ms, read back as 0.99991667): a press in that window steps from the
+// block aimed at, or presses coming faster than the audio buffers would be lost.
+bool haveAim = false;
+int aimedBlock = 0;
+constexpr float kAimWindow = 0.001f; // blocks; several milliseconds at any usual tempo
 
 // The start of the block before or after the one playing: floor to a whole block first,
 // so PageUp at 3.7 goes to 2, not 3.
 void seekBlocks(int delta)
 {
-    const int block = static_cast<int>(std::floor(inputMusicTime()));
-    inputMusicSeek(static_cast<float>(block + delta));
+    const float now = inputMusicTime();
+    int block = static_cast<int>(std::floor(now));
+    if (haveAim && now < static_cast<float>(aimedBlock) && now >= static_cast<float>(aimedBlock) - kAimWindow)
+        block = aimedBlock;
+    aimedBlock = block + delta;
+    haveAim = true;
+    inputMusicSeek(static_cast<float>(aimedBlock));
 }
 
 void keyDown(uintptr_t key)
@@ -25,6 +39,7 @@ void keyDown(uintptr_t key)
     const bool frozen = frozenTime != 0.0f;
     switch (key) {
     case VK_PAUSE:
+        haveAim = false; // the frozen steps may leave the time anywhere
         frozenTime = frozen ? 0.0f : inputMusicTime();
         break;
     case VK_ESCAPE:
@@ -43,6 +58,7 @@ void keyDown(uintptr_t key)
             seekBlocks(+1);
         break;
     case VK_HOME:
+        haveAim = false;
         inputMusicSeek(0.0f);
         break;
     default:

@@ -8,13 +8,14 @@
 #include "engine/shell/globals.h"
 #include "platform/display.h"
 
-namespace {
+namespace
+{
 
 PlatformWindow* firstWindow = nullptr;
 PlatformWindow* demoWindow = nullptr;
 
-WindowDesc describe(const char* className, const char* title, unsigned classStyle, unsigned windowStyle, int x,
-                    int y, int width, int height, WindowProc procedure)
+WindowDesc describe(const char* className, const char* title, unsigned classStyle, unsigned windowStyle, int x, int y,
+                    int width, int height, WindowProc procedure)
 {
     WindowDesc desc;
     desc.className = className;
@@ -47,6 +48,13 @@ void recordDepthBits(PlatformWindow* window)
     depthBits = windowDescribeFormat(window).depthBits;
 }
 
+// The demo window was destroyed by another program, or the display failed: the run ends
+// through the fatal path at once, before anything is drawn into a window that is gone.
+void displayLost(const char* reason)
+{
+    plixFatal(reason);
+}
+
 } // namespace
 
 PlatformWindow* plixCreateWindow(const char* className, const char* title, unsigned classStyle, unsigned windowStyle,
@@ -66,6 +74,7 @@ PlatformWindow* plixCreateWindow(const char* className, const char* title, unsig
 
 PlatformWindow* plixOpenWindow(int fullscreenFlag, int depth, const char* title, int x, int y, WindowProc procedure)
 {
+    windowOnDisplayLost(displayLost);
     DisplayMode mode{};
     if (!displayGetMode(displayModeIndex, &mode))
         return nullptr;
@@ -79,9 +88,9 @@ PlatformWindow* plixOpenWindow(int fullscreenFlag, int depth, const char* title,
     plain.alphaBits = 0;
     plain.depthBits = depth;
 
-    PlatformWindow* window = plixCreateWindow("PLIX", title, classStyleFor(fullscreenFlag),
-                                              windowStyleFor(fullscreenFlag), x, y, mode.width, mode.height,
-                                              procedure, plain, nullptr);
+    PlatformWindow* window =
+        plixCreateWindow("PLIX", title, classStyleFor(fullscreenFlag), windowStyleFor(fullscreenFlag), x, y, mode.width,
+                         mode.height, procedure, plain, nullptr);
     if (!window)
         return nullptr;
     firstWindow = window;
@@ -125,9 +134,9 @@ int plixReopenWindow(int fullscreenFlag, int depth, const char* title, int x, in
     chosen.samples = multisample ? 4 : 0;
 
     bool noPixelFormat = false;
-    PlatformWindow* window = plixCreateWindow("VOXA: Ombravel ", title, classStyleFor(fullscreenFlag),
-                                              windowStyleFor(fullscreenFlag), x, y, mode.width, mode.height,
-                                              procedure, chosen, &noPixelFormat);
+    PlatformWindow* window =
+        plixCreateWindow("VOXA: Ombravel ", title, classStyleFor(fullscreenFlag), windowStyleFor(fullscreenFlag), x, y,
+                         mode.width, mode.height, procedure, chosen, &noPixelFormat);
     if (!window && noPixelFormat) {
         if (multisample)
             plixFatal("Did not find any suitable pixelformats with multisampling, try without FSAA");
@@ -147,12 +156,18 @@ int plixReopenWindow(int fullscreenFlag, int depth, const char* title, int x, in
 const char* displayChangeName(int result)
 {
     switch (result) {
-    case DISPLAY_CHANGE_RESTART: return "DISP_CHANGE_RESTART";
-    case DISPLAY_CHANGE_BADFLAGS: return "DISP_CHANGE_BADFLAGS";
-    case DISPLAY_CHANGE_FAILED: return "DISP_CHANGE_FAILED";
-    case DISPLAY_CHANGE_BADMODE: return "DISP_CHANGE_BADMODE";
-    case DISPLAY_CHANGE_NOTUPDATED: return "DISP_CHANGE_NOTUPDATED";
-    default: return "";
+    case DISPLAY_CHANGE_RESTART:
+        return "DISP_CHANGE_RESTART";
+    case DISPLAY_CHANGE_BADFLAGS:
+        return "DISP_CHANGE_BADFLAGS";
+    case DISPLAY_CHANGE_FAILED:
+        return "DISP_CHANGE_FAILED";
+    case DISPLAY_CHANGE_BADMODE:
+        return "DISP_CHANGE_BADMODE";
+    case DISPLAY_CHANGE_NOTUPDATED:
+        return "DISP_CHANGE_NOTUPDATED";
+    default:
+        return "";
     }
 }
 

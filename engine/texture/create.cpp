@@ -37,9 +37,32 @@ uint8_t* newImage(int width, int height)
     return pixels;
 }
 
-// Turns a filled buffer into a texture; takes ownership of pixels.
+const char* glErrorName(GLenum error)
+{
+    switch (error) {
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY";
+    default:
+        return "GL error";
+    }
+}
+
+Texture* placeholder();
+
+// Turns a filled buffer into a texture; takes ownership of pixels. An upload the GL
+// refuses (a size it cannot hold, no memory) ends in a fatal error, not in a texture that
+// draws as nothing.
 Texture* finishTexture(int width, int height, RenderFlags flags, uint8_t* pixels)
 {
+    // Drawing code leaves GL errors alone; clear older ones so the check below is ours.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     auto* texture = new Texture{};
     glGenTextures(1, &texture->name);
     texture->width = width;
@@ -56,8 +79,20 @@ Texture* finishTexture(int width, int height, RenderFlags flags, uint8_t* pixels
     } else {
         buildSincMipmaps(width, height, pixels);
     }
-    plixAssetCreated();
     std::free(pixels);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        plixFatalf("error creating a %dx%d texture (%s)", width, height, glErrorName(error));
+        glDeleteTextures(1, &texture->name);
+        if (width == 1 && height == 1) {
+            // The placeholder itself failed: the default texture stands in.
+            texture->name = 0;
+            return texture;
+        }
+        delete texture;
+        return placeholder();
+    }
+    plixAssetCreated();
     return texture;
 }
 

@@ -9,10 +9,14 @@
 #include "engine/shell/gl.h"
 #include "engine/shell/hooks.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -100,6 +104,102 @@ Texture* placeholder()
     return createSolidTexture(1, 1, 255, 255, 255, 255, TF_NO_MIPMAP);
 }
 
+// The largest texture side of the current context, or 0 when there is no context to ask.
+int maxTextureSide()
+{
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
+// The bytes a picture of this size costs from the header to the finished texture: the
+// decoded colour picture and its alpha companion, the decoder's whole-picture coefficient
+// buffers for a progressive file, the canvas, the GLU builder's working copy and the
+// driver's copy of the mip chain (a third more than the canvas).
+uint64_t bytesToLoad(uint64_t width, uint64_t height, bool progressive)
+{
+    const uint64_t picture = width * height * 3;
+    const uint64_t canvas = uint64_t(nextPowerOfTwo(int(width))) * uint64_t(nextPowerOfTwo(int(height))) * 4;
+    return 2 * picture + (progressive ? 2 * picture : 0) + canvas + canvas + canvas * 4 / 3;
+}
+
+// Pages of a /proc/self/statm field.
+uint64_t statmPages(int field)
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long long value[6] = {};
+    const int read = std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &value[0], &value[1], &value[2], &value[3],
+                                 &value[4], &value[5]);
+    std::fclose(statm);
+    return read > field ? value[field] : 0;
+}
+
+// What this process may still allocate: the machine's memory, and less under an address
+// space or data limit.
+uint64_t bytesAvailable()
+{
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    uint64_t available = uint64_t(sysconf(_SC_PHYS_PAGES)) * page;
+    auto limitTo = [&](int resource, uint64_t used) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return;
+        const uint64_t cap = uint64_t(limit.rlim_cur);
+        available = std::min(available, cap > used ? cap - used : 0);
+    };
+    limitTo(RLIMIT_AS, statmPages(0) * page);
+    limitTo(RLIMIT_DATA, statmPages(5) * page);
+    return available;
+}
+
+// Refuses, before any pixel is decoded, a picture the GL cannot hold or the memory cannot
+// take; false after the fatal message.
+bool pictureFits(const char* path, const jpeg_decompress_struct& info)
+{
+    const int side = maxTextureSide();
+    if (side > 0 && (nextPowerOfTwo(int(info.image_width)) > side || nextPowerOfTwo(int(info.image_height)) > side)) {
+        plixFatalf("error decoding file: %s (%ux%u is larger than the %dx%d textures this GL can hold)", path,
+                   info.image_width, info.image_height, side, side);
+        return false;
+    }
+    const uint64_t needed = bytesToLoad(info.image_width, info.image_height, info.progressive_mode != 0);
+    const uint64_t available = bytesAvailable();
+    if (needed > available) {
+        constexpr uint64_t MB = 1024 * 1024;
+        plixFatalf("error decoding file: %s (%ux%u needs %llu MB to load, and only %llu MB are available)", path,
+                   info.image_width, info.image_height, static_cast<unsigned long long>((needed + MB - 1) / MB),
+                   static_cast<unsigned long long>(available / MB));
+        return false;
+    }
+    return true;
+}
+
+const char* glErrorName(GLenum error)
+{
+    switch (error) {
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY";
+    default:
+        return "GL error";
+    }
+}
+
+// Drawing code does not look at GL errors, so older ones are cleared before an upload
+// whose own result matters.
+void clearGLErrors()
+{
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 } // namespace
 
 unsigned char* decodeJpeg(const char* path, int* width, int* height)
@@ -139,6 +239,10 @@ unsigned char* decodeJpeg(const char* path, int* width, int* height)
     if (info.image_width > kMaxPictureSize || info.image_height > kMaxPictureSize) {
         plixFatalf("error decoding file: %s (%ux%u is larger than %d a side)", path, info.image_width,
                    info.image_height, kMaxPictureSize);
+        releaseDecoder(decoder);
+        return nullptr;
+    }
+    if (!pictureFits(path, info)) {
         releaseDecoder(decoder);
         return nullptr;
     }
@@ -231,16 +335,29 @@ Texture* loadJpegTexture(const char* colourPath, const char* alphaPath, RenderFl
     texture->scaleT = static_cast<float>(height) / static_cast<float>(canvasHeight);
     texture->scaleR = 1.0f;
 
+    clearGLErrors();
     glBindTexture(GL_TEXTURE_2D, texture->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLint built = 0;
     if (texture->mode & TF_NO_MIPMAP)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, canvasWidth, canvasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, canvas);
     else
-        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, canvasWidth, canvasHeight, GL_RGBA, GL_UNSIGNED_BYTE, canvas);
+        built =
+            gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, canvasWidth, canvasHeight, GL_RGBA, GL_UNSIGNED_BYTE, canvas);
+    const GLenum uploaded = glGetError();
 
     std::free(alpha);
     std::free(colour);
     std::free(canvas);
+    // A texture the GL did not take would draw as nothing, or as a scaled-down copy.
+    const char* path = colourPath ? colourPath : alphaPath;
+    if (built != 0 || uploaded != GL_NO_ERROR) {
+        plixFatalf("error loading texture: %s (%dx%d: %s)", path, canvasWidth, canvasHeight,
+                   built != 0 ? reinterpret_cast<const char*>(gluErrorString(GLenum(built))) : glErrorName(uploaded));
+        glDeleteTextures(1, &texture->name);
+        delete texture;
+        return placeholder();
+    }
     plixAssetCreated();
     return texture;
 }

@@ -278,7 +278,8 @@ TEST_F(TreeTest, OutlineEndsAtThreeEightyFiveAndNothingFromFourAndAHalf)
         paintFrame(0.8f, 0.0f, 0.0f);
         draw(c.t, 1);
         saveFrame("tree_over_" + std::to_string(c.t));
-        const uint8_t* p = frame().at(20, 20);
+        const Frame f = frame();
+        const uint8_t* p = f.at(20, 20);
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(p[k], c.corner[k], 1) << "t = " << c.t << ", channel " << k;
     }

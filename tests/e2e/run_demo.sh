@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end runs of the real program.
 #   run_demo.sh PROGRAM display     Xvfb + dummy audio: runs a few seconds, takes a
-#                                   screenshot, presses Esc, expects exit code 0.
+#                                   screenshot, checks the black bars of the full-screen
+#                                   4:3 picture, presses Esc, expects exit code 0.
 #   run_demo.sh PROGRAM seek        Xvfb: PageDown held until past block 38; the demo must
 #                                   end by itself with exit code 0.
 #   run_demo.sh PROGRAM nodisplay   no DISPLAY/WAYLAND_DISPLAY: expects the "no display"
@@ -50,6 +51,40 @@ for tool in Xvfb xdotool xwd; do
 done
 [ -f data/vika3.ogg ] || fail "data/ is not generated (build the data target)"
 
+# The screenshot's colours, three bytes a pixel from the top row down. The screen's pixels
+# are 32 bits with the top byte unused, and ffmpeg reads that byte as alpha; converting to
+# plain RGB drops it, so what is compared is what the screen shows.
+screen_rgb() {
+    ffmpeg -loglevel error -y -i "$work/screen.xwd" -f rawvideo -pix_fmt rgb24 "$work/screen.rgb" ||
+        fail "ffmpeg could not read the screenshot"
+}
+
+# Number of bytes that are not zero in rows [first, first + count) of the screenshot.
+lit_bytes() {
+    tail -c +$(($1 * 1024 * 3 + 1)) "$work/screen.rgb" | head -c $(($2 * 1024 * 3)) | tr -d '\000' | wc -c
+}
+
+# Full screen at 4:3 on the 1024x768 screen, the 16:9 picture is rows 96 to 671 and the bars
+# above and below it must be black. The check waits for a frame of the running demo: its
+# colour lift leaves no pixel of the picture black, while the frames before the music are
+# black all over.
+check_letterbox() {
+    for _ in $(seq 40); do
+        screen_rgb
+        [ "$(lit_bytes 96 1)" -gt 0 ] && [ "$(lit_bytes 671 1)" -gt 0 ] && break
+        kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before its frames were seen"
+        sleep 0.25
+        xwd -root -silent >"$work/screen.xwd" || fail "xwd could not take a screenshot"
+    done
+    [ "$(lit_bytes 96 1)" -gt 0 ] && [ "$(lit_bytes 671 1)" -gt 0 ] ||
+        fail "no demo frame filling rows 96 to 671 within 10 s (none drawn, or the picture is out of place)"
+    local top bottom
+    top=$(lit_bytes 0 96)
+    bottom=$(lit_bytes 672 96)
+    [ "$top" -eq 0 ] && [ "$bottom" -eq 0 ] ||
+        fail "the letterbox bars are not black ($top lit bytes above the picture, $bottom below)"
+}
+
 # Xvfb picks a free display number itself and reports it on the descriptor.
 exec 3>"$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -62,7 +97,7 @@ done
 [ -s "$work/displayfd" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 
-SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr" &
+SDL_AUDIODRIVER=dummy "$program" --no-dialog --aspect 4:3 2>"$work/stderr" &
 demo_pid=$!
 
 # Start-up includes a two-second pause before the music; give it time to run frames.
@@ -93,6 +128,7 @@ else
     xwd -root -silent >"$work/screen.xwd" || fail "xwd could not take a screenshot"
     size=$(stat -c %s "$work/screen.xwd")
     [ "$size" -gt $((1024 * 768 * 3)) ] || fail "screenshot is empty ($size bytes)"
+    check_letterbox
     xdotool key --clearmodifiers Escape
 fi
 for _ in $(seq 100); do

@@ -26,7 +26,13 @@ uint32_t stateBefore(uint32_t target)
     return (target - 1u) * inverse;
 }
 
-TEST(Random, SequenceFromZeroSharedByBothKinds)
+// The generator's state is a global: each test gets it back as it found it.
+class Random : public ::testing::Test
+{
+    EngineStateSnapshot saved;
+};
+
+TEST_F(Random, SequenceFromZeroSharedByBothKinds)
 {
     randomState = 0;
     const int32_t values[] = {0, 0, 3628, 25004, 5897, 29585};
@@ -43,7 +49,7 @@ TEST(Random, SequenceFromZeroSharedByBothKinds)
     EXPECT_EQ(randomInt(), 3628);
 }
 
-TEST(Random, FloatScaleReachesJustAboveOne)
+TEST_F(Random, FloatScaleReachesJustAboveOne)
 {
     struct Case {
         uint32_t newState;

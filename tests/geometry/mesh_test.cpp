@@ -211,7 +211,6 @@ TEST_F(MeshTest, BuildAdvancesTheLoadingBarOnce)
     const int before = loadingSteps;
     Mesh* mesh = buildMesh(kOneTriangle, kTriangle, nullptr, nullptr, nullptr, nullptr, 3, 1, 0, 0);
     EXPECT_EQ(loadingSteps, before + 1);
-    demoStarted = 1;
     releaseMesh(mesh, nullptr, nullptr, false);
 }
 

@@ -64,7 +64,6 @@ class ParticleTest : public GLTest
 
     void TearDown() override
     {
-        particleBatchObserver = nullptr;
         EXPECT_EQ(tempmalloc(0), mark) << "the scratch top is back at its mark";
         GLTest::TearDown();
     }
@@ -305,7 +304,6 @@ TEST_F(ParticleTest, TooManyParticlesReportDumbassAndStayInsideTheRecords)
     lastMessage.text[0] = 0;
     plixRadixsort(count);
     EXPECT_STREQ(lastMessage.text, "dumbass");
-    unsetenv("FUCK_PLIX");
 }
 
 std::vector<SortRecord> radixSorted(const std::vector<float>& keys)

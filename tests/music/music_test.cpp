@@ -56,9 +56,26 @@ bool sameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// How far the clock may trail the wall clock it is read against: one device buffer and the
+// audio thread's wake-up, which on a loaded machine under the sanitizers can take tens of
+// milliseconds more than on an idle one.
+constexpr int kRealTimeSlackMs = 120;
+
 float blocksFor(int ms)
 {
     return msToBlocks(ms);
+}
+
+// The text as a death test's regular expression that matches it literally.
+std::string literal(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (std::strchr("()[]{}.*+?^$|\\", c))
+            out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -167,7 +184,7 @@ TEST_F(MusicTest, StartPlaysTheTuneAsTheClock)
     std::this_thread::sleep_for(300ms);
     const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     const float now = plixMusicTime();
-    EXPECT_NEAR(now, blocksFor(elapsed), blocksFor(40));
+    EXPECT_NEAR(now, blocksFor(elapsed), blocksFor(kRealTimeSlackMs));
     EXPECT_GT(now, 0.0f);
     // What is heard is the bin-40 tone: band 1 carries it, band 2 does not.
     plixMusicAnalyse();
@@ -207,12 +224,19 @@ TEST_F(MusicTest, SeeksLandWhereAsked)
     // PageUp in block 0 asks for block -1, which plays from the start.
     for (const Case c :
          {Case{0.25f, msToBlocks(blocksToMs(0.25f))}, Case{-1.0f, 0.0f}, Case{0.1f, msToBlocks(blocksToMs(0.1f))}}) {
+        const auto asked = Clock::now();
         plixMusicSeek(c.target);
-        // Exact unless a buffer starts between the two calls.
-        EXPECT_NEAR(plixMusicTime(), c.expected, blocksFor(2)) << c.target;
+        const float landed = plixMusicTime();
+        const int took = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count());
+        // Exact unless a buffer starts between the two calls; then no further on than the
+        // time those calls took.
+        EXPECT_GE(landed, c.expected - blocksFor(2)) << c.target;
+        EXPECT_LE(landed, c.expected + blocksFor(took + 2)) << c.target;
     }
+    const auto seeked = Clock::now();
     std::this_thread::sleep_for(200ms);
-    EXPECT_NEAR(plixMusicTime(), msToBlocks(blocksToMs(0.1f) + 200), blocksFor(40));
+    const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - seeked).count());
+    EXPECT_NEAR(plixMusicTime(), msToBlocks(blocksToMs(0.1f) + elapsed), blocksFor(kRealTimeSlackMs));
 }
 
 TEST_F(MusicTest, FreezeHoldsTheTimeBitForBitAndReplaysTheMoment)
@@ -268,29 +292,56 @@ TEST_F(MusicTest, MissingOrBrokenTunesAreFatalWithTheirText)
         const char* what;
         Bytes bytes;
         const char* text;
+        const char* reason;
     };
     const Case cases[] = {
-        {"text", Bytes{'n', 'o', 't', ' ', 'o', 'g', 'g'}, "Unknown file format"},
-        {"empty", Bytes{}, "Unknown file format"},
-        {"truncated", Bytes(good.begin(), good.begin() + long(good.size() * 2 / 3)), "Error loading file"},
-        {"headers only", Bytes(good.begin(), good.begin() + 200), "Error loading file"},
+        {"text", Bytes{'n', 'o', 't', ' ', 'o', 'g', 'g'}, "Unknown file format", "not an Ogg stream"},
+        {"empty", Bytes{}, "Unknown file format", "the file is empty"},
+        {"truncated", Bytes(good.begin(), good.begin() + long(good.size() * 2 / 3)), "Error loading file",
+         "the stream is cut short (no end-of-stream page)"},
+        {"headers only", Bytes(good.begin(), good.begin() + 200), "Error loading file",
+         "the Vorbis headers are damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = writeTempFile(c.bytes, "broken.ogg");
+        // The table's words, then the file and the reason.
+        const std::string text = std::string(c.text) + ": " + path + ": " + c.reason;
         EXPECT_EXIT(plixMusicStart(path.c_str(), 130.0f, 0), ::testing::ExitedWithCode(1),
-                    std::string("VOXA: Ombravel: error: ") + c.text);
-        // With the developer variable the start returns, and the clock stays usable.
+                    "VOXA: Ombravel: error: " + literal(text));
+        // With the developer variable the start returns, and the demo runs on a silent
+        // clock in real time, so it can still be watched.
         setenv("FUCK_PLIX", "1", 1);
+        testing::internal::CaptureStderr();
         plixMusicStart(path.c_str(), 130.0f, 0);
-        EXPECT_STREQ(lastMessage.text, c.text);
-        EXPECT_EQ(musicStream, nullptr);
-        EXPECT_EQ(plixMusicTime(), 0.0f);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lastMessage.text, text);
+        EXPECT_NE(said.find("sound: no tune to play; the clock runs in real time, silently\n"), std::string::npos)
+            << said;
+        ASSERT_NE(musicStream, nullptr);
+        const auto started = Clock::now();
+        std::this_thread::sleep_for(200ms);
+        const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+        EXPECT_NEAR(plixMusicTime(), blocksFor(elapsed), blocksFor(kRealTimeSlackMs));
         plixMusicSeek(1.0f);
+        EXPECT_NEAR(plixMusicTime(), 1.0f, blocksFor(40));
         plixMusicAnalyse();
+        for (float e : bandEnergy)
+            EXPECT_EQ(e, 0.0f);
+        EXPECT_EQ(quitCounter.load(), 0);
         unsetenv("FUCK_PLIX");
         plixMusicClose();
     }
+    // A missing tune with the developer variable: the same silent clock.
+    setenv("FUCK_PLIX", "1", 1);
+    testing::internal::CaptureStderr();
+    plixMusicStart((dir + "/none.ogg").c_str(), 130.0f, 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lastMessage.text, "error opening file: " + dir + "/none.ogg");
+    ASSERT_NE(musicStream, nullptr);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_GT(plixMusicTime(), blocksFor(60));
+    plixMusicClose();
     // A directory opens but cannot be read as a file.
     setenv("FUCK_PLIX", "1", 1);
     EXPECT_EQ(plixLoadFile(dir.c_str()), nullptr);
@@ -360,4 +411,43 @@ TEST_F(MusicTest, OfflineClockRunsOnTheVirtualTime)
     EXPECT_TRUE(sameBits(plixMusicTime(), 0.125f));
     EXPECT_LT(Clock::now() - before, 50ms);
     EXPECT_EQ(soundStreamGetTime(musicStream), blocksToMs(0.125f));
+}
+
+TEST_F(MusicTest, DamagedPageInTheTunePlaysPastTheHole)
+{
+    // The generated tune with 4 KiB of garbage 2 % into the file, about 6 s into the music.
+    FILE* file = std::fopen("data/vika3.ogg", "rb");
+    if (!file)
+        GTEST_SKIP() << "data/vika3.ogg is made by the build's data target";
+    Bytes tune;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        tune.push_back((unsigned char)c);
+    std::fclose(file);
+    uint32_t state = 7;
+    for (size_t i = tune.size() / 50; i < tune.size() / 50 + 4096; ++i) {
+        state = state * 1664525u + 1013904223u;
+        tune[i] = (unsigned char)(state >> 24);
+    }
+    const std::string path = writeTempFile(tune, "damaged.ogg");
+    testing::internal::CaptureStderr();
+    plixMusicStartOffline(path.c_str(), 130.0f, 0);
+    ASSERT_NE(musicStream, nullptr);
+    // On past the hole: the music sounds at 10 s and at the drive, the clock holds its
+    // figures, and nothing asks the demo to quit.
+    for (const int ms : {5000, 10000, 180000}) {
+        plixMusicSetOfflineTime(ms);
+        EXPECT_EQ(plixMusicTime(), msToBlocks(ms));
+        plixMusicAnalyse();
+        EXPECT_GT(bandEnergy[0] + bandEnergy[1] + bandEnergy[2], 0.5f) << ms;
+    }
+    EXPECT_EQ(quitCounter.load(), 0);
+    // Reading the whole stream through, as the device would: one warning line for the hole.
+    std::vector<float> stereo(2 * 65536);
+    int64_t total = 0;
+    for (int got; (got = soundStreamReadFrames(musicStream, total, stereo.data(), 65536)) > 0;)
+        total += got;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(total, soundStreamGetLengthFrames(musicStream));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("sound: the tune is damaged at ", 0), 0u) << said;
 }

@@ -120,4 +120,78 @@ TEST(ShaderTranslate, ListingsNameTheLine)
     }
 }
 
+// Texts nested n levels deep in one way each, the nesting on line 2.
+std::string nested(const std::string& kind, int n)
+{
+    auto repeat = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const std::string head = "float4 main(float2 t : TEXCOORD0) : COLOR0 {\n";
+    std::string body;
+    if (kind == "parentheses")
+        body = "  return " + repeat("(", n) + "t.x" + repeat(")", n) + ";";
+    else if (kind == "calls")
+        body = "  return " + repeat("abs(", n) + "t.x" + repeat(")", n) + ";";
+    else if (kind == "signs")
+        body = "  return " + repeat("- ", n) + "t.x;";
+    else if (kind == "sum")
+        body = "  return t.x" + repeat(" + t.y", n) + ";";
+    else if (kind == "swizzles")
+        body = "  return t.x" + repeat(".x", n) + ";";
+    else if (kind == "blocks")
+        body = "  " + repeat("{", n) + repeat("}", n) + " return 1;";
+    else if (kind == "ifs")
+        body = "  " + repeat("if (t.x < 1) ", n) + "t.x += 1; return 1;";
+    else if (kind == "loops")
+        body = "  float s = 0; " + repeat("for (float i = 0; i < 2; i++) ", n) + "s += 1; return s;";
+    return head + body + "\n}\n";
+}
+
+const char* const kNestings[] = {"parentheses", "calls", "signs", "sum", "swizzles", "blocks", "ifs", "loops"};
+
+TEST(ShaderTranslate, NestingWellBeyondRealProgramsTranslates)
+{
+    for (const char* kind : kNestings) {
+        ShaderTranslation out;
+        EXPECT_TRUE(shaderTranslate(nested(kind, 240).c_str(), ShaderStage::Fragment, &out)) << kind << out.listing;
+    }
+}
+
+TEST(ShaderTranslate, TooDeepNestingIsRefusedWithAListing)
+{
+    for (const char* kind : kNestings) {
+        for (int depth : {300, 100000}) {
+            ShaderTranslation out;
+            EXPECT_FALSE(shaderTranslate(nested(kind, depth).c_str(), ShaderStage::Fragment, &out)) << kind;
+            EXPECT_EQ(out.listing, "(line 2) : error: nesting too deep\n") << kind << " " << depth;
+            EXPECT_TRUE(out.glsl.empty());
+        }
+    }
+}
+
+TEST(ShaderTranslate, OutputGrowsInProportionToTheText)
+{
+    // Nested loops, and many copies of them: the GLSL stays within a fixed factor of the text.
+    for (int depth : {60, 240}) {
+        const std::string text = nested("loops", depth);
+        ShaderTranslation out;
+        ASSERT_TRUE(shaderTranslate(text.c_str(), ShaderStage::Fragment, &out)) << out.listing;
+        EXPECT_LT(out.glsl.size(), 10 * text.size()) << depth << " deep";
+    }
+    std::string many = "float4 main(float2 t : TEXCOORD0) : COLOR0 {\n  float s = 0;\n";
+    for (int copy = 0; copy < 200; ++copy) {
+        many += "  ";
+        for (int i = 0; i < 100; ++i)
+            many += "for (float i = 0; i < 2; i++) ";
+        many += "s += 1;\n";
+    }
+    many += "  return s;\n}\n";
+    ShaderTranslation out;
+    ASSERT_TRUE(shaderTranslate(many.c_str(), ShaderStage::Fragment, &out)) << out.listing;
+    EXPECT_LT(out.glsl.size(), 10 * many.size());
+}
+
 } // namespace

@@ -7,3 +7,7 @@ target_include_directories(sound_fixture PUBLIC ${CMAKE_SOURCE_DIR})
 
 plix_test(sound_tests ${CMAKE_CURRENT_LIST_DIR}/sound_test.cpp)
 target_link_libraries(sound_tests PRIVATE sound_fixture)
+
+# Opening a tune with trailing junk against a plain copy of the bytes (built, not run by ctest).
+plix_benchmark(sound_bench ${CMAKE_CURRENT_LIST_DIR}/sound_bench.cpp)
+target_link_libraries(sound_bench PRIVATE sound_fixture)

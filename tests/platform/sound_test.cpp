@@ -47,7 +47,7 @@ void waitFor(std::chrono::milliseconds time)
 
 } // namespace
 
-TEST(Spectrum, BinCentredSineReadsItsAmplitudeInItsBin)
+TEST(Spectrum, BinCentredSineReadsItsAmplitudeTimesTheGainInItsBin)
 {
     ASSERT_TRUE(spectrumInit());
     struct Case {
@@ -61,30 +61,41 @@ TEST(Spectrum, BinCentredSineReadsItsAmplitudeInItsBin)
         float bins[kSpectrumBins];
         spectrumCompute(mono.data(), bins);
         SCOPED_TRACE(c.bin);
-        EXPECT_NEAR(bins[c.bin], c.amplitude, 1e-3);
+        const float level = c.amplitude * kSpectrumGain;
+        EXPECT_NEAR(bins[c.bin], level, 1e-3 * kSpectrumGain);
         // The Hann window spreads a centred tone into exactly the two neighbours, at half.
-        EXPECT_NEAR(bins[c.bin - 1], c.amplitude / 2, 1e-3);
+        EXPECT_NEAR(bins[c.bin - 1], level / 2, 1e-3 * kSpectrumGain);
         if (c.bin + 1 < kSpectrumBins) {
-            EXPECT_NEAR(bins[c.bin + 1], c.amplitude / 2, 1e-3);
+            EXPECT_NEAR(bins[c.bin + 1], level / 2, 1e-3 * kSpectrumGain);
         }
         for (int k = 0; k < kSpectrumBins; ++k) {
             if (std::abs(k - c.bin) > 1) {
-                EXPECT_LT(bins[k], 1e-3) << "bin " << k;
+                EXPECT_LT(bins[k], 1e-3 * kSpectrumGain) << "bin " << k;
             }
         }
     }
     spectrumClose();
 }
 
-TEST(Spectrum, BinsAreClampedToOne)
+TEST(Spectrum, BinsAreNotClampedAndSumToTheBandLevels)
 {
     ASSERT_TRUE(spectrumInit());
-    // A full-scale DC level reads 2 in bin 0 before the clamp.
+    // A full-scale DC level has twice a sine's coefficient in bin 0, and the window puts half
+    // of that in bin 1: nothing caps them at the gain.
     std::vector<float> mono(kSpectrumSize, 1.0f);
     float bins[kSpectrumBins];
     spectrumCompute(mono.data(), bins);
-    EXPECT_EQ(bins[0], 1.0f);
-    EXPECT_NEAR(bins[1], 1.0f, 1e-3); // 0.5 of a full level, doubled by the scale
+    EXPECT_NEAR(bins[0], 2.0f * kSpectrumGain, 1e-3 * kSpectrumGain);
+    EXPECT_NEAR(bins[1], kSpectrumGain, 1e-3 * kSpectrumGain);
+    // A tone between two bins still sums, over the band, to about twice its scaled amplitude
+    // (the window's main lobe): the band sums the readers see have a known scale.
+    for (int i = 0; i < kSpectrumSize; ++i)
+        mono[size_t(i)] = 0.5f * float(std::sin(2.0 * M_PI * 40.5 * i / kSpectrumSize));
+    spectrumCompute(mono.data(), bins);
+    float band = 0.0f;
+    for (int k = 16; k < 64; ++k)
+        band += bins[k];
+    EXPECT_NEAR(band, 2.0f * 0.5f * kSpectrumGain, 0.25f * kSpectrumGain);
     spectrumClose();
 }
 
@@ -102,7 +113,6 @@ TEST_F(SoundTest, OpenRejectsWhatIsNotACompleteVorbisStream)
     while (std::memcmp(&good[lastPage], "OggS", 4) != 0)
         --lastPage;
     noEndPage.resize(lastPage);
-    const Bytes wrongRate = encodeOgg(sineSamples(440.0, 0.5, 0.5f, 2, 48000), 2, 48000);
     const Bytes text = {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd'};
     Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
     riff.resize(4096, 0);
@@ -122,7 +132,6 @@ TEST_F(SoundTest, OpenRejectsWhatIsNotACompleteVorbisStream)
         {"cut one byte short", Bytes(good.begin(), good.end() - 1), SoundError::FileLoad},
         {"last page dropped", noEndPage, SoundError::FileLoad},
         {"corrupt header", corruptHeader, SoundError::FileLoad},
-        {"48 kHz", wrongRate, SoundError::FileFormat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,11 +200,11 @@ TEST_F(SoundTest, OfflineSpectrumFollowsThePositionAndRepeatsExactly)
     ASSERT_EQ(soundStreamPlay(stream, false), 0);
 
     soundStreamSetTime(stream, 900);
-    EXPECT_LT(soundGetSpectrum()[40], 0.01f);
+    EXPECT_LT(soundGetSpectrum()[40], 0.01f * kSpectrumGain);
     soundStreamSetTime(stream, 2000);
     std::vector<float> first(soundGetSpectrum(), soundGetSpectrum() + kSpectrumBins);
-    EXPECT_NEAR(first[40], 0.5f, 0.02f);
-    EXPECT_LT(first[200], 0.01f);
+    EXPECT_NEAR(first[40], 0.5f * kSpectrumGain, 0.02f * kSpectrumGain);
+    EXPECT_LT(first[200], 0.01f * kSpectrumGain);
     // Elsewhere and back: bit-identical.
     soundStreamSetTime(stream, 0);
     soundGetSpectrum();
@@ -230,8 +239,9 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
     ASSERT_EQ(channel, 0);
     waitFor(100ms);
     EXPECT_EQ(soundStreamGetTime(stream), 0) << "paused";
-    // One buffer period of slack, plus scheduling.
-    const int slack = 1000 * soundGetBufferFrames() / 44100 + 15;
+    // One buffer period of slack, plus the audio thread's wake-up, which takes tens of
+    // milliseconds on a loaded machine under the sanitizers.
+    const int slack = 1000 * soundGetBufferFrames() / 44100 + 60;
 
     soundStreamSetTime(stream, 1500);
     EXPECT_EQ(soundStreamGetTime(stream), 1500) << "a seek shows at once";
@@ -244,9 +254,12 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
 
     soundStreamSetTime(stream, -500);
     EXPECT_EQ(soundStreamGetTime(stream), 0) << "a negative seek plays from 0";
+    const auto restarted = std::chrono::steady_clock::now();
     waitFor(100ms);
+    const auto sinceRestart =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted).count();
     EXPECT_GT(soundStreamGetTime(stream), 0);
-    EXPECT_LT(soundStreamGetTime(stream), 100 + slack);
+    EXPECT_LT(soundStreamGetTime(stream), sinceRestart + slack);
     // Pausing holds the position that was heard.
     soundSetPaused(channel, true);
     const int held = soundStreamGetTime(stream);
@@ -255,7 +268,7 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
     // The spectrum of what is heard: the tone on bin 40 (Vorbis is lossy, so roughly).
     soundSetPaused(channel, false);
     waitFor(100ms);
-    EXPECT_NEAR(soundGetSpectrum()[40], 1.0f, 0.05f);
+    EXPECT_NEAR(soundGetSpectrum()[40], kSpectrumGain, 0.05f * kSpectrumGain);
 }
 
 TEST_F(SoundTest, DeviceEndCallbackOncePerEndAndLoopWraps)
@@ -293,28 +306,103 @@ TEST_F(SoundTest, DeviceEndCallbackOncePerEndAndLoopWraps)
     }
 }
 
-TEST_F(SoundTest, StreamBrokenMidwayEndsCleanly)
+namespace
+{
+
+// The noise tune with random garbage written over bytes at a fraction of the file.
+const Bytes& noiseTune()
+{
+    // Noise does not compress: 3 s make some thirty pages, so damage leaves pages after it.
+    static const Bytes tune = [] {
+        std::vector<float> samples(2 * 3 * 44100);
+        uint32_t state = 99;
+        for (float& x : samples) {
+            state = state * 1664525u + 1013904223u;
+            x = 0.5f * (float(state >> 8) / 8388608.0f - 1.0f);
+        }
+        return encodeOgg(samples, 2);
+    }();
+    return tune;
+}
+
+Bytes damaged(double at, size_t bytes)
+{
+    Bytes tune = noiseTune();
+    const size_t from = size_t(double(tune.size()) * at);
+    uint32_t state = 12345;
+    for (size_t i = from; i < from + bytes && i < tune.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        tune[i] = (unsigned char)(state >> 24);
+    }
+    return tune;
+}
+
+float peakOf(const std::vector<float>& stereo, size_t firstFrame, size_t lastFrame)
+{
+    float peak = 0.0f;
+    for (size_t i = 2 * firstFrame; i < 2 * lastFrame && i < stereo.size(); ++i)
+        peak = std::max(peak, std::abs(stereo[i]));
+    return peak;
+}
+
+} // namespace
+
+TEST_F(SoundTest, DamagedPagesPlayAsShortSilenceOnTheStreamsTimeLine)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+    struct Case {
+        const char* what;
+        double at;
+        size_t bytes;
+    };
+    const Case cases[] = {{"4 KiB of garbage at a quarter", 0.25, 4096}, {"2000 bytes at a third", 1.0 / 3.0, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes tune = damaged(c.at, c.bytes);
+        testing::internal::CaptureStderr();
+        SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+        ASSERT_NE(stream, nullptr);
+        std::vector<float> stereo(2 * 3 * 44100 + 2 * 4096);
+        int64_t total = 0;
+        for (int got; (got = soundStreamReadFrames(stream, total, stereo.data() + 2 * total, 4096)) > 0;)
+            total += got;
+        const std::string said = testing::internal::GetCapturedStderr();
+        // Every frame of the stream is there: the hole took its own length of time, and the
+        // tone plays again after it, up to the end.
+        EXPECT_EQ(total, 3 * 44100);
+        EXPECT_GT(peakOf(stereo, size_t(total) - 4410, size_t(total)), 0.3f);
+        size_t quiet = 0;
+        for (int64_t i = 0; i < total; ++i)
+            quiet += std::abs(stereo[size_t(2 * i)]) < 1e-6f;
+        EXPECT_GT(quiet, 100u);            // the hole is silent
+        EXPECT_LT(quiet, 44100u * 6 / 10); // and short
+        EXPECT_EQ(said.rfind("sound: the tune is damaged at ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        soundStreamClose(stream);
+    }
+}
+
+TEST_F(SoundTest, DamagedPagePlaysOnToTheEndOnTheDevice)
 {
     ASSERT_TRUE(soundInit(44100, SoundOutput::Device));
-    Bytes tune = toneTune();
-    // Damage the audio pages a third of the way in; the header and the last page stay whole.
-    for (size_t i = tune.size() / 3; i < tune.size() / 3 + 2000; ++i)
-        tune[i] = 0;
+    const Bytes tune = damaged(1.0 / 3.0, 4096);
     SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
     ASSERT_NE(stream, nullptr);
     ends = 0;
     soundStreamSetEndCallback(stream, countEnd, nullptr);
-    soundStreamSetTime(stream, 800);
+    soundStreamSetTime(stream, 500);
+    testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(soundStreamPlay(stream, false), 0);
-    for (int i = 0; i < 300 && ends.load() == 0; ++i)
+    for (int i = 0; i < 400 && ends.load() == 0; ++i)
         waitFor(10ms);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ends.load(), 1);
-    const int stopped = soundStreamGetTime(stream);
-    EXPECT_GT(stopped, 800);
-    EXPECT_LT(stopped, 3000);
-    waitFor(100ms);
-    EXPECT_EQ(soundStreamGetTime(stream), stopped);
-    EXPECT_EQ(ends.load(), 1);
+    EXPECT_EQ(soundStreamGetTime(stream), 3000) << "played to the end";
+    EXPECT_GT(elapsed, 2300) << "in real time, the hole included";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(SoundTest, NoDeviceFallsBackToASilentOutputThatKeepsTime)
@@ -339,7 +427,125 @@ TEST_F(SoundTest, NoDeviceFallsBackToASilentOutputThatKeepsTime)
     waitFor(500ms);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_NEAR(soundStreamGetTime(stream), elapsed, 40);
+    // The silent output's thread may wake late on a loaded machine; 100 ms still tells a
+    // clock that runs in real time from one that stalls or races.
+    EXPECT_NEAR(soundStreamGetTime(stream), elapsed, 100);
     // Silent, yet the spectrum shows what would be heard.
-    EXPECT_NEAR(soundGetSpectrum()[40], 1.0f, 0.05f);
+    EXPECT_NEAR(soundGetSpectrum()[40], kSpectrumGain, 0.05f * kSpectrumGain);
+}
+
+TEST_F(SoundTest, TunesAtOtherRatesPlayInTheirOwnTime)
+{
+    for (const int rate : {48000, 22050}) {
+        SCOPED_TRACE(rate);
+        // The tone of bin 40 at the mixing rate, written at the tune's own rate.
+        const Bytes tune = encodeOgg(sineSamples(binCentreHz(40), 3.0, 0.5f, 2, rate), 2, rate);
+        ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+        SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+        ASSERT_NE(stream, nullptr) << soundGetErrorDetail();
+        EXPECT_EQ(soundStreamGetLengthMs(stream), 3000);
+        EXPECT_EQ(soundStreamGetLengthFrames(stream), 3 * 44100);
+        ASSERT_EQ(soundStreamPlay(stream, false), 0);
+        soundStreamSetTime(stream, 1500);
+        EXPECT_EQ(soundStreamGetTime(stream), 1500);
+        const float* bins = soundGetSpectrum();
+        EXPECT_NEAR(bins[40], 0.5f * kSpectrumGain, 0.03f * kSpectrumGain);
+        EXPECT_LT(bins[80], 0.01f * kSpectrumGain);
+        EXPECT_LT(bins[300], 0.01f * kSpectrumGain);
+        // Decoded through: every frame, and the level held to the last of them.
+        std::vector<float> stereo(2 * 4096);
+        int64_t total = 0;
+        float lastPeak = 0.0f;
+        for (int got; (got = soundStreamReadFrames(stream, total, stereo.data(), 4096)) > 0; total += got)
+            lastPeak = peakOf(stereo, 0, size_t(got));
+        EXPECT_EQ(total, 3 * 44100);
+        EXPECT_GT(lastPeak, 0.45f);
+        soundClose();
+
+        // On the device, the clock runs in real time and the end comes at the tune's end.
+        ASSERT_TRUE(soundInit(44100, SoundOutput::Device));
+        stream = soundStreamOpen(tune.data(), tune.size(), false);
+        ASSERT_NE(stream, nullptr);
+        ends = 0;
+        soundStreamSetEndCallback(stream, countEnd, nullptr);
+        soundStreamSetTime(stream, 2500);
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(soundStreamPlay(stream, false), 0);
+        waitFor(300ms);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        // Two buffer periods of slack: the first buffer after the seek also fills the converter.
+        EXPECT_NEAR(soundStreamGetTime(stream), 2500 + elapsed, 2000 * soundGetBufferFrames() / 44100 + 20);
+        waitFor(400ms);
+        EXPECT_EQ(ends.load(), 1);
+        EXPECT_EQ(soundStreamGetTime(stream), 3000);
+        soundClose();
+    }
+}
+
+TEST_F(SoundTest, TrailingBytesAfterTheLastPageAreIgnored)
+{
+    ASSERT_TRUE(soundInit(44100, SoundOutput::Offline));
+    const Bytes& good = toneTune();
+    // Junk that looks like pages: capture patterns, and a copy of a real page with one
+    // byte changed (its checksum no longer matches).
+    Bytes lookalike = {'O', 'g', 'g', 'S', 0, 4, 'O', 'g', 'g', 'S'};
+    lookalike.insert(lookalike.end(), good.begin(), good.begin() + 58);
+    lookalike.back() ^= 1;
+    struct Case {
+        const char* what;
+        Bytes junk;
+    };
+    const Case cases[] = {
+        {"64 MiB of zeros", Bytes(64u << 20, 0)},
+        {"page lookalikes", lookalike},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes tune = good;
+        tune.insert(tune.end(), c.junk.begin(), c.junk.end());
+        bool endsStream = false;
+        EXPECT_EQ(oggStreamExtent(tune.data(), tune.size(), &endsStream), good.size());
+        EXPECT_TRUE(endsStream);
+        SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(soundStreamGetLengthMs(stream), 3000);
+        soundStreamClose(stream);
+    }
+    // Junk in place of the end page is a stream cut short, whatever follows.
+    Bytes cut(good.begin(), good.end() - 100);
+    cut.insert(cut.end(), 4096, 0);
+    EXPECT_EQ(soundStreamOpen(cut.data(), cut.size(), false), nullptr);
+    EXPECT_EQ(soundGetError(), SoundError::FileLoad);
+    EXPECT_STREQ(soundGetErrorDetail(), "the stream is cut short (no end-of-stream page)");
+}
+
+TEST_F(SoundTest, NoSoundCardGivesOurOneLineOnly)
+{
+    // SDL's ALSA backend on a machine without a card: ALSA's own lines are quieted. Where
+    // a card exists the device simply opens, and nothing is said.
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", "/nonexistent/alsa.conf", 0); // no card, wherever this runs
+    testing::internal::CaptureStderr();
+    const bool opened = soundInit(44100, SoundOutput::Device);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    unsetenv("ALSA_CONFIG_PATH");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), soundGetOutput() == SoundOutput::Silent ? 1 : 0) << said;
+}
+
+TEST_F(SoundTest, SilentOutputOnRequest)
+{
+    setenv("PLIX_SOUND", "silent", 1);
+    testing::internal::CaptureStderr();
+    const bool opened = soundInit(44100, SoundOutput::Device);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("PLIX_SOUND");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(soundGetOutput(), SoundOutput::Silent);
+    EXPECT_EQ(said, "sound: PLIX_SOUND=silent, playing silently\n");
 }

@@ -312,7 +312,6 @@ TEST_F(Flags, FrameResetMultisampleAndClear)
         EXPECT_EQ(pixel(512, 384), 0x336699FFu);
         EXPECT_EQ(pixel(512, 20), 0u);
     }
-    antiAlias = 0;
 }
 
 // The scene reset clears in the caller's target area, then forgets the target.

@@ -33,7 +33,6 @@ class Overlay : public GLTest
 
     void TearDown() override
     {
-        currentTarget = nullptr;
         delete[] chain->levels;
         delete chain;
         GLTest::TearDown();

@@ -104,7 +104,6 @@ class EdgePassTest : public GLTest
     {
         shaderContextDestroy(cgContext);
         cgContext = nullptr;
-        currentTarget = nullptr;
         glDeleteTextures(1, &source->name);
         delete source; // the demo keeps its targets; each test makes its own
 

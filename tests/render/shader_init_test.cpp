@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -29,9 +30,6 @@ class ShaderInitTest : public GLTest
   protected:
     void TearDown() override
     {
-        extensionStringOverride = nullptr;
-        shaderExtensionsOverride = nullptr;
-        unsetenv("FUCK_PLIX");
         if (cgContext)
             shaderContextDestroy(cgContext);
         cgContext = nullptr;
@@ -62,7 +60,6 @@ TEST_F(ShaderInitTest, VendorProfilesWinWhereOffered)
     const char* both = "GL_ARB_vertex_program GL_NV_vertex_program GL_NV_vertex_program2 GL_ARB_fragment_program "
                        "GL_NV_fragment_program";
     extensionStringOverride = both;
-    shaderExtensionsOverride = both;
     plixInitShaders();
     EXPECT_EQ(vertexProfile, ShaderProfile::VP30);
     EXPECT_EQ(fragmentProfile, ShaderProfile::FP30);
@@ -72,34 +69,40 @@ TEST_F(ShaderInitTest, VendorProfilesWinWhereOffered)
     EXPECT_EQ(lastMessage.count, before) << lastMessage.text;
 }
 
-// With FUCK_PLIX set the fatal errors return, so each case shows exactly one message.
+// With FUCK_PLIX set the fatal errors return and start-up goes on, so one extension
+// string shows every check that fails on it, in order. The extension checks and profile
+// support read the same string, as they read the same driver.
 TEST_F(ShaderInitTest, MissingSupportGivesItsMessage)
 {
+    const char* const noFragment = "Your GPU does not support GL_ARB_fragment_program/GL_NV_fragment_program";
+    const char* const noVertex = "Your GPU does not support GL_ARB_vertex_program/GL_NV_vertex_program";
+    const char* const noVertexProfile = "Couldn't find a supported vertex program profile.";
+    const char* const noFragmentProfile = "Couldn't find a supported fragment program profile.";
     struct Case {
-        const char* engineExtensions;  // what the extension checks see
-        const char* runtimeExtensions; // what profile support sees; null: the GL's own
-        const char* message;
+        const char* extensions;
+        std::vector<const char*> messages;
     };
     const Case cases[] = {
-        {"GL_NV_vertex_program", nullptr, "Your GPU does not support GL_ARB_fragment_program/GL_NV_fragment_program"},
-        {"GL_ARB_fragment_program_shadow GL_ARB_vertex_program", nullptr,
-         "Your GPU does not support GL_ARB_fragment_program/GL_NV_fragment_program"},
-        {"GL_NV_fragment_program GL_ARB_vertex_program_x", nullptr,
-         "Your GPU does not support GL_ARB_vertex_program/GL_NV_vertex_program"},
-        {"GL_ARB_vertex_program GL_ARB_fragment_program", "GL_NV_vertex_program GL_ARB_fragment_program",
-         "Couldn't find a supported vertex program profile."},
-        {"GL_ARB_vertex_program GL_ARB_fragment_program", "GL_ARB_vertex_program GL_ARB_fragment_program_shadow",
-         "Couldn't find a supported fragment program profile."},
+        // The checks pass on the vendor name, but no vertex profile wants GL_NV_vertex_program.
+        {"GL_NV_vertex_program GL_ARB_fragment_program", {noVertexProfile}},
+        {"GL_NV_vertex_program", {noFragment, noVertexProfile, noFragmentProfile}},
+        // Longer names that begin with the wanted one count for nothing.
+        {"GL_ARB_fragment_program_shadow GL_ARB_vertex_program", {noFragment, noFragmentProfile}},
+        {"GL_NV_fragment_program GL_ARB_vertex_program_x", {noVertex, noVertexProfile}},
     };
     setenv("FUCK_PLIX", "", 1);
     for (const Case& c : cases) {
-        extensionStringOverride = c.engineExtensions;
-        shaderExtensionsOverride = c.runtimeExtensions;
+        extensionStringOverride = c.extensions;
         const int before = lastMessage.count;
+        testing::internal::CaptureStderr();
         plixInitShaders();
-        EXPECT_EQ(lastMessage.count, before + 1) << c.engineExtensions;
+        const std::string shown = testing::internal::GetCapturedStderr();
+        std::string expected;
+        for (const char* m : c.messages)
+            expected += std::string("VOXA: Ombravel: error: ") + m + "\n";
+        EXPECT_EQ(shown, expected) << c.extensions;
+        EXPECT_EQ(lastMessage.count, before + static_cast<int>(c.messages.size())) << c.extensions;
         EXPECT_TRUE(lastMessage.fatal);
-        EXPECT_STREQ(lastMessage.text, c.message) << c.engineExtensions;
         if (cgContext)
             shaderContextDestroy(cgContext);
         cgContext = nullptr;

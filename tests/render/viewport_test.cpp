@@ -18,13 +18,6 @@ namespace
 
 class ViewportRule : public GLTest
 {
-  protected:
-    void TearDown() override
-    {
-        currentTarget = nullptr;
-        demoStarted = 1;
-        GLTest::TearDown();
-    }
 };
 
 TEST_F(ViewportRule, LetterboxAndTargets)

@@ -22,13 +22,14 @@ using ChecksTest = ShellTest;
 TEST_F(ChecksTest, PassOnTheDriverAndReplaceTheFirstWindow)
 {
     openFirstWindow();
-    PlatformWindow* first = plixFirstWindow();
+    ASSERT_STREQ(windowClassName(plixFirstWindow()), "PLIX");
     plixCheckGL();
     plixCheckColorDepth();
     EXPECT_EQ(lastMessage.count, 0) << lastMessage.text;
     EXPECT_EQ(plixFirstWindow(), nullptr);
     ASSERT_NE(plixDemoWindow(), nullptr);
-    EXPECT_NE(plixDemoWindow(), first);
+    // The first window's record is freed, so its address may come back: compare classes.
+    EXPECT_STREQ(windowClassName(plixDemoWindow()), "VOXA: Ombravel ");
     EXPECT_STREQ(windowTitle(plixDemoWindow()), "VOXA: Ombravel");
     EXPECT_NE(glActiveTextureARB, nullptr);
     EXPECT_NE(glTexImage3D, nullptr);

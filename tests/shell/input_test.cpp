@@ -3,9 +3,11 @@
 #include "engine/shell/input.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 float fakeTime = 0.0f;
 int seeks = 0;
@@ -22,8 +24,9 @@ void recordSeek(float blocks)
     lastSeek = blocks;
 }
 
-class InputTest : public ShellTest {
-protected:
+class InputTest : public ShellTest
+{
+  protected:
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -112,4 +115,107 @@ TEST_F(InputTest, DestroyPostsQuitUnlessRecreating)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message, WINDOW_QUIT);
     EXPECT_EQ(quitCounter.load(), 0) << "the loop, not the procedure, counts the quit message";
+}
+
+namespace
+{
+
+// A clock that keeps its position in whole milliseconds, like the stream: a seek lands on
+// blocksToMs of the target (negative plays from 0) and reads back through msToBlocks.
+int clockMs = 0;
+
+float readClockMs()
+{
+    return msToBlocks(clockMs);
+}
+
+void seekClockMs(float blocks)
+{
+    ++seeks;
+    lastSeek = blocks;
+    clockMs = std::max(0, blocksToMs(blocks));
+}
+
+class KeyStorm : public InputTest
+{
+  protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        savedTempo = tempoBpm;
+        tempoBpm = 130.0f;
+        inputMusicTime = readClockMs;
+        inputMusicSeek = seekClockMs;
+        plixWindowProc(nullptr, WINDOW_KEYDOWN, VK_HOME, 0); // from a known block
+        seeks = 0;
+    }
+    void TearDown() override
+    {
+        tempoBpm = savedTempo;
+        InputTest::TearDown();
+    }
+    void press(uintptr_t key, int times, int msBetween = 0)
+    {
+        for (int i = 0; i < times; ++i) {
+            plixWindowProc(nullptr, WINDOW_KEYDOWN, key, 0);
+            clockMs += msBetween;
+        }
+    }
+    float savedTempo = 0.0f;
+};
+
+} // namespace
+
+TEST_F(KeyStorm, EveryPressMovesOneBlockHoweverFastTheyCome)
+{
+    // Read back right after a seek, block 1 is 0.99991667: the clock has not played on.
+    press(VK_NEXT, 1);
+    EXPECT_EQ(clockMs, 7384);
+    EXPECT_LT(readClockMs(), 1.0f);
+
+    press(VK_NEXT, 99);
+    EXPECT_EQ(seeks, 100);
+    EXPECT_EQ(lastSeek, 100.0f);
+    press(VK_PRIOR, 37);
+    EXPECT_EQ(lastSeek, 63.0f);
+    // Interleaved, with the clock moving a millisecond between presses.
+    for (int i = 0; i < 20; ++i) {
+        press(VK_NEXT, 3, 1);
+        press(VK_PRIOR, 1, 1);
+    }
+    EXPECT_EQ(lastSeek, 103.0f);
+    // Back below 0 and up again: -1 plays from 0, so the next press starts from block 0.
+    plixWindowProc(nullptr, WINDOW_KEYDOWN, VK_HOME, 0);
+    press(VK_PRIOR, 5);
+    EXPECT_EQ(lastSeek, -1.0f);
+    press(VK_NEXT, 2);
+    EXPECT_EQ(lastSeek, 2.0f);
+}
+
+TEST_F(KeyStorm, OnceTheMusicPlaysOnTheTimeDecidesAgain)
+{
+    const float cases[][3] = {
+        // played (ms) after a PageDown to block 4, key, expected target
+        {3000, VK_NEXT, 5},   // within block 4
+        {10000, VK_NEXT, 6},  // played into block 5
+        {3000, VK_PRIOR, 3},  // within block 4
+        {10000, VK_PRIOR, 4}, // in block 5, back to the block before
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        clockMs = blocksToMs(3.7f);
+        press(VK_NEXT, 1);
+        ASSERT_EQ(lastSeek, 4.0f);
+        clockMs += int(c[0]);
+        press(uintptr_t(c[1]), 1);
+        EXPECT_EQ(lastSeek, c[2]);
+    }
+    // A freeze in between forgets the aim: unfrozen just below block 4, PageDown goes to 4.
+    clockMs = blocksToMs(3.7f);
+    press(VK_NEXT, 1);
+    press(VK_PAUSE, 1);
+    EXPECT_EQ(frozenTime, readClockMs());
+    press(VK_PAUSE, 1);
+    press(VK_NEXT, 1);
+    EXPECT_EQ(lastSeek, 4.0f);
 }

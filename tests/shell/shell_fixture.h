@@ -5,6 +5,7 @@
 
 #include "engine/shell/fatal.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/hooks.h"
 #include "engine/shell/window.h"
 #include "platform/window.h"
 #include "platform/window_headless.h"
@@ -35,6 +36,8 @@ protected:
     {
         // Children of death tests start afresh instead of forking a process with GL threads.
         GTEST_FLAG_SET(death_test_style, "threadsafe");
+        // As start-up does: a fatal error closes the window through the hook record.
+        plixInstallHooks();
         headlessLimits = {};
         headlessRestoreResult = DISPLAY_CHANGE_SUCCESSFUL;
         headlessSetModes(nullptr, 0, 0);

@@ -1,5 +1,6 @@
 // The two-window scheme on the headless backend: modes, display switching, cursor, the
 // destroy messages of both windows, and the warnings of the window layer.
+#include "engine/shell/hooks.h"
 #include "engine/shell/input.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -132,4 +133,30 @@ TEST_F(WindowTest, FailedRestoreWarnsWithTheResultName)
         plixCloseWindow(); // windowed: no restore, no warning
         EXPECT_EQ(lastMessage.count, 0);
     }
+}
+
+TEST_F(WindowTest, LosingTheDisplayIsFatalAndStillRestoresTheMode)
+{
+    auto runAndLose = [] {
+        plixInstallHooks(); // the fatal path closes the window through them
+        fullscreen = 1;
+        displayModeIndex = 4;
+        plixOpenWindow(1, 16, kDemoTitle, 0, 0, plixWindowProc);
+        plixReopenWindow(1, 16, kDemoTitle, 0, 0, plixWindowProc, 0);
+        // A failing restore shows its warning, so the child's output proves it was tried.
+        headlessRestoreResult = DISPLAY_CHANGE_FAILED;
+        headlessLoseDisplay("the demo window was destroyed by another program");
+    };
+    EXPECT_EXIT(runAndLose(), ::testing::ExitedWithCode(1),
+                "VOXA: Ombravel: error: the demo window was destroyed by another program\n"
+                "VOXA: Ombravel: warning: Error restoring display mode: DISP_CHANGE_FAILED");
+
+    // With the developer variable the message is shown and the caller goes on.
+    setenv("FUCK_PLIX", "1", 1);
+    fullscreen = 1;
+    ASSERT_NE(plixOpenWindow(1, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    headlessLoseDisplay("lost the connection to the display :5");
+    unsetenv("FUCK_PLIX");
+    EXPECT_STREQ(lastMessage.text, "lost the connection to the display :5");
+    EXPECT_TRUE(lastMessage.fatal);
 }

@@ -9,12 +9,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+// The address sanitizer reserves terabytes of address space, so an address space limit
+// cannot stand for low memory under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define PLIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef PLIX_ADDRESS_SANITIZER
+#define PLIX_ADDRESS_SANITIZER 0
+#endif
 
 namespace
 {
@@ -289,6 +307,85 @@ TEST_F(Jpeg, RefusedFilesGiveTheirMessageAndAWhiteTexelUnderTheDeveloperVariable
         EXPECT_EQ(levelImage(texture, 0), (std::vector<uint8_t>{255, 255, 255, 255}));
     }
     expectNoGLError();
+}
+
+// A small file whose header declares another size: the frame header's height and width.
+std::string pictureDeclaring(const std::string& name, int width, int height)
+{
+    const std::string whole = fixturePath("declared_base.jpg");
+    writeGradientJpeg(whole, 64, 64);
+    std::vector<uint8_t> bytes = fileBytes(whole);
+    for (size_t i = 0; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            bytes[i + 5] = uint8_t(height >> 8);
+            bytes[i + 6] = uint8_t(height);
+            bytes[i + 7] = uint8_t(width >> 8);
+            bytes[i + 8] = uint8_t(width);
+            break;
+        }
+    }
+    const std::string path = fixturePath(name);
+    writeBytes(path, bytes);
+    return path;
+}
+
+TEST_F(Jpeg, APictureLargerThanTheGLCanHoldIsRefusedBeforeDecoding)
+{
+    DeveloperVariable set;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    ASSERT_GT(side, 0);
+    ASSERT_LE(side * 2, 65535);
+    const std::string path = pictureDeclaring("declared_huge.jpg", side * 2, side * 2);
+    const std::string size = std::to_string(side * 2) + "x" + std::to_string(side * 2);
+    const std::string limit = std::to_string(side) + "x" + std::to_string(side);
+    const std::string message =
+        "error decoding file: " + path + " (" + size + " is larger than the " + limit + " textures this GL can hold)";
+    EXPECT_TRUE(decode(path).rgb.empty());
+    EXPECT_EQ(lastMessage.text, message);
+    // As the colour picture or as the alpha companion, the loader gives back a white texel.
+    for (const auto& [colour, alpha] :
+         {std::pair{path.c_str(), (const char*)nullptr}, std::pair{(const char*)nullptr, path.c_str()}}) {
+        const Texture* texture = kept(loadJpegTexture(colour, alpha, 0));
+        EXPECT_EQ(lastMessage.text, message);
+        EXPECT_EQ(texture->width, 1);
+    }
+    // A picture of exactly the largest size is not refused for its size (it is still a
+    // 64 x 64 file underneath, so it fails later for what it really is).
+    const std::string atLimit = pictureDeclaring("declared_limit.jpg", side, 1);
+    decode(atLimit);
+    EXPECT_EQ(std::string(lastMessage.text).find("textures this GL can hold"), std::string::npos) << lastMessage.text;
+    expectNoGLError();
+}
+
+TEST_F(Jpeg, APictureLargerThanTheMemoryLeftIsRefusedBeforeDecoding)
+{
+#if PLIX_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer keeps its own address space limits";
+#endif
+    DeveloperVariable set;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    const int width = std::min(side, 16000);
+    const std::string path = pictureDeclaring("declared_big.jpg", width, width);
+    // A quarter of a gigabyte more address space than the process holds now.
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = pages * uint64_t(sysconf(_SC_PAGESIZE)) + (256u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    const Decoded picture = decode(path);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+    EXPECT_TRUE(picture.rgb.empty());
+    const std::string prefix =
+        "error decoding file: " + path + " (" + std::to_string(width) + "x" + std::to_string(width) + " needs ";
+    const std::string text = lastMessage.text;
+    EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+    EXPECT_NE(text.find(" MB to load, and only "), std::string::npos) << text;
+    EXPECT_NE(text.find(" MB are available)"), std::string::npos) << text;
 }
 
 } // namespace

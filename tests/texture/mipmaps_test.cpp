@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -251,6 +252,33 @@ TEST_F(Mipmaps, SizesOutsideOneTo65536AreRefusedWithAWhiteTexelInstead)
         }
     }
     unsetenv("FUCK_PLIX");
+}
+
+TEST_F(Mipmaps, ATextureTheGLRefusesIsFatalNotALoadedTexture)
+{
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    ASSERT_GT(side, 0);
+    ASSERT_LE(side * 2, 65536) << "the GL takes every size the creators allow";
+    setenv("FUCK_PLIX", "1", 1);
+    const std::string message = "error creating a " + std::to_string(side * 2) + "x1 texture (GL_INVALID_VALUE)";
+    for (RenderFlags flags : {RenderFlags(0), RenderFlags(TF_NO_MIPMAP)}) {
+        SCOPED_TRACE(flags);
+        const int before = lastMessage.count;
+        const Texture* texture = kept(createSolidTexture(side * 2, 1, 1, 2, 3, 4, flags));
+        EXPECT_EQ(lastMessage.count, before + 1);
+        EXPECT_EQ(lastMessage.text, message);
+        EXPECT_EQ(texture->width, 1);
+        EXPECT_EQ(levelImage(texture, 0), (std::vector<uint8_t>{255, 255, 255, 255}));
+    }
+    // An error left by earlier drawing is not taken for the creation's own.
+    glEnable(0xFFFF);
+    const int before = lastMessage.count;
+    const Texture* fine = kept(createSolidTexture(4, 4, 9, 9, 9, 9, 0));
+    EXPECT_EQ(lastMessage.count, before);
+    EXPECT_EQ(levelImage(fine, 0)[0], 9);
+    unsetenv("FUCK_PLIX");
+    expectNoGLError();
 }
 
 TEST_F(Mipmaps, NoiseDependsOnlyOnTheGeneratorState)

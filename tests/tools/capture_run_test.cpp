@@ -5,10 +5,12 @@
 #include "tools/capture/grid.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +41,7 @@ RunResult capture(const std::string& args, const std::string& dir = "", const st
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
     fs::remove(log);
     return r;
 }
@@ -77,6 +79,28 @@ uint32_t littleEndian(const std::string& b, size_t at)
 {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// RGB rows of a PNG, top row first; empty when it cannot be read.
+std::vector<std::vector<uint8_t>> pngRows(const fs::path& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<std::vector<uint8_t>> rows;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return rows;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return rows;
+    for (uint32_t y = 0; y < image.height; ++y)
+        rows.emplace_back(pixels.begin() + y * image.width * 3, pixels.begin() + (y + 1) * image.width * 3);
+    return rows;
+}
+
+bool allBlack(const std::vector<uint8_t>& row)
+{
+    return std::all_of(row.begin(), row.end(), [](uint8_t v) { return v == 0; });
 }
 
 class CaptureRun : public ::testing::Test
@@ -138,37 +162,61 @@ TEST_F(CaptureRun, ARangeGivesItsFramesAtItsSizeAndItsSound)
     EXPECT_EQ(wav.size(), 44u + frames * 4);
 }
 
+TEST_F(CaptureRun, AFrameIsTheWholeWindowWithItsLetterbox)
+{
+    // At 4:3 the 16:9 picture fills the middle 180 of 240 rows; the bars stay black.
+    const RunResult r = capture("--start 4.5 --end 4.501 --size 320x240 --aspect 4:3 --quiet --out " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> names = framesIn(dir);
+    ASSERT_EQ(names.size(), 1u);
+    const auto rows = pngRows(dir / names[0]);
+    ASSERT_EQ(rows.size(), 240u);
+    for (int y : {0, 29, 210, 239})
+        EXPECT_TRUE(allBlack(rows[size_t(y)])) << "row " << y;
+    for (int y : {30, 120, 209})
+        EXPECT_FALSE(allBlack(rows[size_t(y)])) << "row " << y;
+}
+
 TEST_F(CaptureRun, SameBytesWhateverTheRunTheRangeOrTheJobs)
 {
-    // The whole demo on a coarse grid, then again in three workers, then a late range from
-    // scratch (twice): every worker that starts mid-demo must catch up exactly.
-    const std::string grid = "--fps 1 --size 128x72 --quiet";
-    const fs::path whole = dir / "whole", jobs = dir / "jobs", late = dir / "late", again = dir / "again";
+    // The whole demo on a coarse grid, then again in three workers, then late ranges from
+    // scratch: a worker that starts mid-demo must first fill what a whole run filled on the
+    // way. From block 20 that is the particles' spin tables (made at block 9, they turn the
+    // tree's sparkles), from block 30 the swarm's table (made at block 28). At this size a
+    // wrong spin table shows (at 128x72 it does not).
+    const std::string grid = "--fps 1 --size 320x180 --quiet";
+    const fs::path whole = dir / "whole", jobs = dir / "jobs";
     RunResult r = capture(grid + " --out " + whole.string());
     ASSERT_EQ(r.code, 0) << r.output;
     r = capture(grid + " --jobs 3 --out " + jobs.string());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(framesIn(jobs), framesIn(whole));
     expectSameFrames(jobs, whole);
+    EXPECT_EQ(readBytes(jobs / "tune.wav"), readBytes(whole / "tune.wav"));
 
-    const std::string range = grid + " --start 20 --end 30.5 --jobs 2 --out ";
-    r = capture(range + late.string());
-    ASSERT_EQ(r.code, 0) << r.output;
-    r = capture(range + again.string());
-    ASSERT_EQ(r.code, 0) << r.output;
-    const FrameRange lateRange = captureRange(20.0, 30.5, 1, INT64_MAX);
-    EXPECT_EQ(framesIn(late).size(), size_t(lateRange.count()));
-    EXPECT_EQ(framesIn(late).front(), frameName(lateRange.first));
-    expectSameFrames(late, whole);
-    expectSameFrames(again, late);
+    for (double start : {20.0, 30.0}) {
+        const fs::path late = dir / ("late" + std::to_string(int(start)));
+        const std::string range = grid + " --start " + std::to_string(start) + " --end " + std::to_string(start + 0.5);
+        r = capture(range + " --out " + late.string());
+        ASSERT_EQ(r.code, 0) << r.output;
+        const FrameRange lateRange = captureRange(start, start + 0.5, 1, INT64_MAX);
+        ASSERT_EQ(framesIn(late).size(), size_t(lateRange.count()));
+        EXPECT_EQ(framesIn(late).front(), frameName(lateRange.first));
+        expectSameFrames(late, whole);
 
-    // The late range's sound is the same stretch of the whole run's sound.
-    const std::string wholeWav = readBytes(whole / "tune.wav");
-    const std::string lateWav = readBytes(late / "tune.wav");
-    const size_t offset = 44 + size_t(frameSample(lateRange.first, 1)) * 4;
-    ASSERT_GT(wholeWav.size(), offset + lateWav.size() - 44);
-    EXPECT_TRUE(wholeWav.compare(offset, lateWav.size() - 44, lateWav, 44) == 0);
-    EXPECT_EQ(readBytes(jobs / "tune.wav"), wholeWav);
+        // Its sound is the same stretch of the whole run's sound.
+        const std::string wholeWav = readBytes(whole / "tune.wav");
+        const std::string lateWav = readBytes(late / "tune.wav");
+        const size_t offset = 44 + size_t(frameSample(lateRange.first, 1)) * 4;
+        ASSERT_GE(wholeWav.size(), offset + lateWav.size() - 44);
+        EXPECT_TRUE(wholeWav.compare(offset, lateWav.size() - 44, lateWav, 44) == 0) << start;
+
+        // And the same arguments again give the same bytes again.
+        const fs::path again = dir / ("again" + std::to_string(int(start)));
+        r = capture(range + " --out " + again.string());
+        ASSERT_EQ(r.code, 0) << r.output;
+        expectSameFrames(again, late);
+    }
 }
 
 TEST_F(CaptureRun, BadArgumentsExitWithCodeTwoAndTheUsage)
@@ -214,7 +262,7 @@ TEST_F(CaptureRun, VideoHoldsTheFramesAndTheSound)
         GTEST_SKIP() << "ffmpeg is not installed (scripts/setup installs it)";
     const fs::path video = dir / "v.mp4";
     const RunResult r = capture("--start 2 --end 2.2 --fps 30 --size 160x90 --jobs 2 --quiet --out " +
-                          (dir / "frames").string() + " --video " + video.string());
+                                (dir / "frames").string() + " --video " + video.string());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_FALSE(fs::exists(dir / "frames")) << "PNG frames written next to the video";
 

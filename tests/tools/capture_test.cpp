@@ -122,8 +122,9 @@ TEST_F(CaptureGrid, RangesHoldTheFramesWhoseTimesLieInside)
         for (double start : {0.0, 0.5, 1.0, 19.85, 28.75, 37.99}) {
             const FrameRange r = captureRange(start, 38.0, fps, INT64_MAX);
             EXPECT_GE(double(frameBlocks(r.first, fps)), start) << fps << " " << start;
-            if (r.first > 0)
+            if (r.first > 0) {
                 EXPECT_LT(double(frameBlocks(r.first - 1, fps)), start) << fps << " " << start;
+            }
             EXPECT_LT(double(frameBlocks(r.end - 1, fps)), 38.0);
             EXPECT_GE(double(frameBlocks(r.end, fps)), 38.0);
         }
@@ -156,8 +157,9 @@ TEST_F(CaptureGrid, PiecesCoverTheRangeInOrder)
         for (size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_EQ(pieces[i].first, next);
             EXPECT_GT(pieces[i].count(), 0);
-            if (i + 1 < pieces.size())
+            if (i + 1 < pieces.size()) {
                 EXPECT_EQ(pieces[i].count() % c.align, 0);
+            }
             next = pieces[i].end;
         }
         EXPECT_EQ(next, c.range.end);
@@ -167,30 +169,28 @@ TEST_F(CaptureGrid, PiecesCoverTheRangeInOrder)
     EXPECT_EQ(videoPieceAlignment(7), 7);
 }
 
-TEST_F(CaptureGrid, CatchUpReplaysEveryWindowStartBeforeTheRange)
+TEST_F(CaptureGrid, CatchUpReplaysEveryFirstUseBeforeTheRange)
 {
     const int fps = 60;
-    // From scratch at block 20: the windows from 0 to 19.85, each with the frame before it,
-    // then the frame just before the range.
+    // From scratch at block 20: the first frames of the windows from 0 to 19.85 and the
+    // late first use given (block 9 here), in order.
     const int64_t first = firstFrameAt(20.0, fps);
+    const int64_t late = firstFrameAt(9.0, fps);
     std::vector<int64_t> expected;
-    for (double w : {0.0, 8.0, 10.0, 16.0, 18.0, 19.85}) {
-        const int64_t k = firstFrameAt(w, fps);
-        if (k > 0)
-            expected.push_back(k - 1);
-        expected.push_back(k);
-    }
-    expected.push_back(first - 1);
-    EXPECT_EQ(catchUpFrames(-1, first, fps), expected);
+    for (double w : {0.0, 8.0, 9.0, 10.0, 16.0, 18.0, 19.85})
+        expected.push_back(firstFrameAt(w, fps));
+    EXPECT_EQ(catchUpFrames(-1, first, fps, {late}), expected);
 
     // A worker already past block 16 needs only what lies after its last frame.
     const int64_t done = firstFrameAt(17.0, fps);
-    EXPECT_EQ(catchUpFrames(done, first, fps),
-              (std::vector<int64_t>{firstFrameAt(18.0, fps) - 1, firstFrameAt(18.0, fps), firstFrameAt(19.85, fps) - 1,
-                                    firstFrameAt(19.85, fps), first - 1}));
-    // Nothing to replay at the start or right after the last frame drawn.
+    EXPECT_EQ(catchUpFrames(done, first, fps, {late}),
+              (std::vector<int64_t>{firstFrameAt(18.0, fps), firstFrameAt(19.85, fps)}));
+    // Nothing to replay at the start, nor right after the last frame drawn, nor for a
+    // range that starts on a window's first frame (it draws that frame itself).
     EXPECT_TRUE(catchUpFrames(-1, 0, fps).empty());
     EXPECT_TRUE(catchUpFrames(99, 100, fps).empty());
+    EXPECT_EQ(catchUpFrames(-1, firstFrameAt(8.0, fps), fps), std::vector<int64_t>{0});
+
     // 19.85 is compared in double precision, as the Director compares it.
     const int64_t k = firstFrameAt(19.85, fps);
     EXPECT_EQ(sceneWindowOf(frameBlocks(k, fps)), 5);

@@ -22,3 +22,7 @@ add_executable(tune_benchmark ${CMAKE_CURRENT_LIST_DIR}/tune_benchmark.cpp ${TUN
 target_include_directories(tune_benchmark PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(tune_benchmark PRIVATE benchmark::benchmark benchmark::benchmark_main PkgConfig::VORBISENC
     PkgConfig::TUNE_TEST_VORBIS Threads::Threads)
+
+# The generated tune measured as the picture hears it (needs data/, made by the build).
+plix_test(tune_meter_tests ${CMAKE_CURRENT_LIST_DIR}/tune_meter_test.cpp ${CMAKE_SOURCE_DIR}/tools/tunemeter/meter.cpp)
+target_link_libraries(tune_meter_tests PRIVATE PkgConfig::PNG PkgConfig::KISSFFT)

@@ -1,7 +1,8 @@
 // The tune generator: its signal blocks on short synthetic inputs, the renderer's
 // determinism, the score's shape, and the finished Ogg file decoded and measured band by
 // band the way the demo's spectrum sees it (Hann-windowed 1024-point FFT of the mono mix,
-// a full-scale sine reading 1.0 in its bin, bins clamped to 0..1, summed into four bands).
+// a sine reading kSpectrumGain times its amplitude in its bin, summed into four bands).
+#include "platform/sound.h"
 #include "tools/assetgen/assetgen.h"
 #include "tools/assetgen/synth.h"
 #include "tools/assetgen/tune.h"
@@ -276,7 +277,7 @@ std::array<float, 4> bandsAt(const std::vector<float>& mono, int64_t frame)
     kiss_fftr(config, in, out);
     std::array<float, 4> bands{};
     for (int bin = 0; bin < 512; ++bin) {
-        const float magnitude = std::min(1.0f, std::hypot(out[bin].r, out[bin].i) * (4.0f / kSize));
+        const float magnitude = std::hypot(out[bin].r, out[bin].i) * (4.0f * kSpectrumGain / kSize);
         bands[bin < 16 ? 0 : bin < 64 ? 1 : bin < 128 ? 2 : 3] += magnitude;
     }
     return bands;
@@ -406,13 +407,14 @@ TEST_F(TuneFile, OpeningAccentsEveryBlockBoundary)
 {
     ASSERT_NE(decoded, nullptr);
     // The impact right after blocks 1..8 against the quarter block before each boundary;
-    // block 8 follows the kicks and the roll that lead into the build, so it stands out less.
+    // block 8 follows the heartbeat's busiest bar and the roll that lead into the build, so
+    // it stands out less.
     for (int block = 1; block <= 8; ++block) {
         SCOPED_TRACE(block);
         const double after = meanBand(0, block, block + 0.01);
         const double before = meanBand(0, block - 0.3, block - 0.05);
         SCOPED_TRACE(testing::Message() << "band 0 after " << after << " before " << before);
-        EXPECT_GT(after, (block < 8 ? 2.0 : 1.5) * before);
+        EXPECT_GT(after, (block < 8 ? 2.0 : 1.3) * before);
     }
 }
 

@@ -110,15 +110,15 @@ int64_t totalFrames()
 
 float masterGain(double block)
 {
-    if (block < 8.0) // the opening swells from a hush over eight blocks
-        return 0.4f + 0.35f * smoothStep(block / 8.0);
+    if (block < 8.0) // the opening swells from a quiet start over eight blocks
+        return 0.72f + 0.1f * smoothStep(block / 8.0);
     if (block < 16.0) // the build keeps some room below the drive and climbs towards it
-        return 0.78f + 0.2f * float((block - 8.0) / 8.0);
-    if (block < 36.5)
+        return 0.82f + 0.18f * float((block - 8.0) / 8.0);
+    if (block < 36.0)
         return 1.0f;
-    if (block < 38.0) { // the closing fade, down to silence at block 38
-        const float x = float((38.0 - block) / 1.5);
-        return x * x;
+    if (block < 38.0) { // the closing fade under the last chord, down to silence at block 38
+        const float x = float((38.0 - block) / 2.0);
+        return x * std::sqrt(x);
     }
     return 0.0f;
 }
@@ -241,8 +241,9 @@ void renderStart(Renderer& r, double fromBlock, double untilBlock)
     // Dotted-eighth echoes (three sixteenths), a classic figure against a straight beat.
     r.delay.init(int(beatFrame(0.75)), 0.38f, 0.35f);
     r.reverb.init(0.82f, 0.5f);
-    // The ceiling leaves 2 dB for the encoder, whose output overshoots sharp peaks a little.
-    r.limiter.init(0.8f, 0.12f);
+    // The ceiling leaves 2.4 dB for the encoder, whose output overshoots sharp peaks (the
+    // kick's click, the hats) a little.
+    r.limiter.init(0.76f, 0.12f);
     r.dcLeft = r.dcRight = DcBlocker{};
 }
 

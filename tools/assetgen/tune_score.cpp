@@ -12,6 +12,9 @@ namespace tune
 namespace
 {
 
+// The last chord rings from block 36 almost to block 38, where the demo ends.
+constexpr double kLastChordBeats = 30.0;
+
 struct Chord {
     int bass;
     int tones[3];
@@ -111,11 +114,11 @@ void addDrums(Score& s, int b, double B)
 
         // Kick: a heartbeat in the opening, four to the floor from the build on.
         bool kick = false;
-        float kickVel = 0.95f;
+        float kickVel = 0.95f, kickTone = 0.5f;
         if (b >= 4 && b < 6)
-            kick = inBar == 0, kickVel = 0.6f;
+            kick = inBar == 0, kickVel = 1.0f, kickTone = 1.0f;
         else if (b >= 6 && b < 8)
-            kick = inBar % 2 == 0 || (b == 7 && bar == 3), kickVel = 0.75f;
+            kick = inBar % 2 == 0 || (b == 7 && bar == 3), kickVel = 1.0f, kickTone = 0.9f;
         else if (build || drive || finale)
             kick = !((b == 15 || b == 27) && bar == 3 && inBar > 0);
         else if (b == 19)
@@ -125,7 +128,7 @@ void addDrums(Score& s, int b, double B)
         else if (b == 36)
             kick = beat == 0;
         if (kick)
-            s.add(at, 0.5, Instrument::Kick, 0, kickVel + s.jitter(0.03f));
+            s.add(at, 0.5, Instrument::Kick, 0, kickVel + s.jitter(0.03f), 0.0f, kickTone);
 
         // Snare and clap on two and four.
         const bool backbeat = inBar % 2 == 1;
@@ -165,12 +168,12 @@ void addBass(Score& s, int b, double B, int bar, const Chord& chord, int key)
     if (b < 4)
         return; // the opening's first half has no bass at all
     if (b < 8 || (b >= 16 && b < 19)) {
-        s.add(at, 3.8, Instrument::SubBass, root - 12, b < 8 ? 0.5f + 0.1f * (b - 4) : 0.8f);
+        s.add(at, 3.8, Instrument::SubBass, root - 12, b < 8 ? 0.15f + 0.03f * (b - 4) : 0.7f);
         return;
     }
     if (b == 36) {
         if (bar == 0)
-            s.add(at, 12, Instrument::SubBass, root - 12, 0.9f);
+            s.add(at, kLastChordBeats, Instrument::SubBass, root - 12, 0.45f);
         return;
     }
     const bool rolling = (b >= 12 && b < 16) || (b >= 21 && b < 35);
@@ -204,7 +207,7 @@ void addMusic(Score& s, int b, double B, int key)
         // Pads: a chord every bar; the opening's filter opens along with the swell.
         float padTone = 0.55f, padVel = 0.8f;
         if (b < 8)
-            padTone = 0.25f + 0.35f * float(progress / 8.0), padVel = 0.7f + 0.3f * float(progress / 8.0);
+            padTone = 0.4f + 0.25f * float(progress / 8.0), padVel = 0.9f + 0.1f * float(progress / 8.0);
         else if (b < 16)
             padTone = 0.55f + 0.3f * ramp(progress, 8, 16), padVel = 0.85f;
         else if (breakdown)
@@ -214,8 +217,9 @@ void addMusic(Score& s, int b, double B, int key)
         else if (b < 36)
             padTone = 0.7f, padVel = 0.75f;
         if (b < 36 || bar == 0) {
-            const double length = b == 36 ? 12.0 : 4.0;
-            s.addChord(at, length, Instrument::Pad, chord, key, padVel, padTone, b == 36);
+            const double length = b == 36 ? kLastChordBeats : 4.0;
+            // The opening's first blocks and the last chord add the root an octave down.
+            s.addChord(at, length, Instrument::Pad, chord, key, padVel, padTone, b == 36 || b < 4);
         }
 
         addBass(s, b, B, bar, chord, key);
@@ -259,8 +263,10 @@ void addAccents(Score& s, int b, double B, int key)
         s.add(B, 1, Instrument::Bell, float(kMain[0].tones[2] + 12 + key), 0.6f, 0.3f);
         s.add(B, 1, Instrument::Bell, float(kMain[0].tones[0] + 24 + key), 0.35f, -0.3f);
     }
-    if (b == 0) // a soft chime as the eye starts to open
-        s.add(B, 1, Instrument::Bell, float(kMain[0].tones[2] + 12 + key), 0.45f, 0.3f);
+    if (b == 0) { // chimes as the eye starts to open
+        s.add(B, 1, Instrument::Bell, float(kMain[0].tones[2] + 12 + key), 0.7f, 0.3f);
+        s.add(B + 8, 1, Instrument::Bell, float(kMain[0].tones[0] + 24 + key), 0.5f, -0.3f);
+    }
     if (b == 16 || b == 21 || b == 28 || b == 36)
         s.add(B, 1, Instrument::Boom, 0, 0.9f);
     if (b == 8 || b == 12 || b == 21 || b == 24 || b == 28 || b == 32 || b == 36)
@@ -273,6 +279,8 @@ void addAccents(Score& s, int b, double B, int key)
     if (b == 36) {
         s.add(B, 1, Instrument::Bell, float(kMain[0].tones[2] + 12 + key), 0.6f, 0.3f);
         s.add(B + 8, 1, Instrument::Bell, float(kMain[0].tones[0] + 24 + key), 0.4f, -0.3f);
+        s.add(B + 16, 1, Instrument::Bell, float(kMain[0].tones[2] + 12 + key), 0.35f, 0.3f);
+        s.add(B + 24, 1, Instrument::Bell, float(kMain[0].tones[0] + 24 + key), 0.3f, -0.3f);
     }
 }
 

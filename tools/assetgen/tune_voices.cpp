@@ -55,13 +55,19 @@ float saturate(float x)
 void renderKick(Voice& v, float* __restrict l, float* __restrict r, float* __restrict duck, int n)
 {
     // decay: the body; decay2: the pitch sweep; decay3: the click; decay4: the side-chain.
+    // The tone above its middle drives the body harder and louder: the opening's heartbeat,
+    // which has to stand out of a quiet mix.
+    const float hard = std::max(v.note.tone - 0.5f, 0.0f);
+    const float drive = 1.8f + 6.0f * hard, level = v.note.velocity * (1.0f + 0.4f * hard);
     for (int i = 0; i < n; ++i, ++v.age) {
-        // The pitch falls from a punchy 160 Hz to a 46 Hz body within the first 50 ms.
-        v.osc[0].setHz(46.0f + 114.0f * v.decay2.next());
+        // The pitch falls from a punchy 180 Hz to a 50 Hz body within the first 50 ms; the
+        // click is high-passed noise, so it reads on small speakers as well.
+        v.osc[0].setHz(50.0f + 40.0f * hard + 130.0f * v.decay2.next());
         const float body = v.osc[0].sine();
         v.osc[0].advance();
-        const float click = v.noiseL.next() * v.decay3.next() * 0.35f;
-        const float s = saturate(1.8f * (body * v.decay.next() + click)) * v.note.velocity;
+        v.filterL.process(v.noiseL.next());
+        const float click = v.filterL.high * v.decay3.next() * 0.6f;
+        const float s = (saturate(drive * body * v.decay.next()) + click) * level;
         l[i] += s * v.gainL;
         r[i] += s * v.gainR;
         duck[i] = std::max(duck[i], v.decay4.next());
@@ -72,13 +78,13 @@ void renderSnare(Voice& v, float* __restrict l, float* __restrict r, int n)
 {
     for (int i = 0; i < n; ++i, ++v.age) {
         if (v.age % kControl == 0)
-            v.filterL.set(1800.0f + 1400.0f * v.note.tone, 0.25f);
+            v.filterL.set(2400.0f + 1800.0f * v.note.tone, 0.25f);
         const float t = seconds(v.age);
         v.osc[0].setHz(180.0f + 60.0f * std::exp(-t / 0.01f));
         const float tone = v.osc[0].sine() * v.decay.next() * 0.55f;
         v.osc[0].advance();
         v.filterL.process(v.noiseL.next());
-        const float rattle = (v.filterL.band * 1.6f + v.filterL.high * 0.5f) * v.decay2.next();
+        const float rattle = (v.filterL.band * 1.4f + v.filterL.high * 0.9f) * v.decay2.next();
         const float s = (tone + rattle) * v.note.velocity;
         l[i] += s * v.gainL;
         r[i] += s * v.gainR;
@@ -162,13 +168,13 @@ void renderRiser(Voice& v, float* __restrict l, float* __restrict r, int n)
 
 void renderBass(Voice& v, float* __restrict l, float* __restrict r, int n)
 {
-    const float base = 120.0f + 1400.0f * v.note.tone;
+    const float base = 300.0f + 1800.0f * v.note.tone;
     for (int i = 0; i < n; ++i, ++v.age) {
         if (v.age % kControl == 0)
-            v.filterL.set(base + 2600.0f * v.note.tone * v.decay.level, 0.45f);
+            v.filterL.set(base + 3200.0f * v.note.tone * v.decay.level, 0.5f);
         v.decay.next();
         const float raw = v.osc[0].saw() * 0.6f + v.osc[1].pulse(0.5f) * 0.4f;
-        const float sub = v.osc[2].sine() * 0.7f;
+        const float sub = v.osc[2].sine() * 0.25f;
         for (Phase& p : v.osc)
             p.advance();
         const float s = (v.filterL.process(raw) + sub) * v.amp.next() * v.note.velocity;
@@ -181,7 +187,7 @@ void renderBass(Voice& v, float* __restrict l, float* __restrict r, int n)
 void renderSubBass(Voice& v, float* __restrict l, float* __restrict r, int n)
 {
     for (int i = 0; i < n; ++i, ++v.age) {
-        const float raw = v.osc[0].sine() + v.osc[1].triangle() * 0.25f;
+        const float raw = v.osc[0].sine() + v.osc[1].triangle() * 0.45f;
         for (Phase& p : v.osc)
             p.advance();
         const float s = raw * v.amp.next() * v.note.velocity;
@@ -195,7 +201,7 @@ void renderPad(Voice& v, float* __restrict l, float* __restrict r, int n)
 {
     // Two saws per chord tone, detuned apart, one for each side; each side's sum goes
     // through its own filter, whose cutoff breathes with a slow sine.
-    const float base = 250.0f + 4200.0f * v.note.tone * v.note.tone;
+    const float base = 400.0f + 5200.0f * v.note.tone * v.note.tone;
     int tones = 1;
     while (tones < 4 && v.note.chord[tones - 1] != 0.0f)
         ++tones;
@@ -232,7 +238,7 @@ void renderLead(Voice& v, float* __restrict l, float* __restrict r, int n)
             const float wobble = 1.0f + depth * v.lfo.sine();
             v.osc[0].setHz(hz * wobble);
             v.osc[1].setHz(hz * 1.004f * wobble);
-            v.filterL.set(700.0f + 3600.0f * v.note.tone + 2400.0f * v.decay.level, 0.3f);
+            v.filterL.set(1200.0f + 4200.0f * v.note.tone + 2400.0f * v.decay.level, 0.3f);
         }
         v.lfo.advance();
         v.decay.next();
@@ -289,9 +295,11 @@ void voiceStart(Voice& v, const Note& note)
     const float hz = noteHz(note.pitch);
     switch (note.instrument) {
     case Instrument::Kick:
-        v.decay.start(0.16f);
+        // The heartbeat (a tone above the middle) is shorter: knock rather than boom.
+        v.decay.start(0.11f - 0.08f * std::max(note.tone - 0.5f, 0.0f));
         v.decay2.start(0.028f);
-        v.decay3.start(0.0025f);
+        v.decay3.start(0.006f);
+        v.filterL.set(2500.0f, 0.2f);
         v.decay4.start(0.11f, note.velocity * 0.7f);
         break;
     case Instrument::Snare:
@@ -333,7 +341,7 @@ void voiceStart(Voice& v, const Note& note)
         break;
     case Instrument::SubBass:
         v.osc[0].setHz(hz);
-        v.osc[1].setHz(hz);
+        v.osc[1].setHz(hz * 2.0f);
         v.amp.start(Adsr{0.3f, 1.0f, 0.8f, 1.5f}, note.length);
         break;
     case Instrument::Pad:
@@ -439,21 +447,21 @@ const Route& routeOf(Instrument instrument)
 {
     // drums, gain, delay send, reverb send
     static constexpr Route routes[int(Instrument::Count)] = {
-        {true, 0.70f, 0.00f, 0.02f},  // Kick
-        {true, 0.60f, 0.00f, 0.20f},  // Snare
-        {true, 0.50f, 0.05f, 0.25f},  // Clap
-        {true, 0.22f, 0.00f, 0.04f},  // HatClosed
-        {true, 0.14f, 0.00f, 0.08f},  // HatOpen
-        {true, 0.12f, 0.00f, 0.30f},  // Crash
-        {true, 0.55f, 0.00f, 0.25f},  // Boom
-        {true, 0.20f, 0.10f, 0.40f},  // Riser
-        {false, 0.30f, 0.00f, 0.00f}, // Bass
-        {false, 0.30f, 0.00f, 0.05f}, // SubBass
-        {false, 0.10f, 0.05f, 0.35f}, // Pad
-        {false, 0.20f, 0.20f, 0.20f}, // Stab
-        {false, 0.18f, 0.28f, 0.25f}, // Lead
-        {false, 0.11f, 0.35f, 0.25f}, // Arp
-        {false, 0.10f, 0.30f, 0.45f}, // Bell
+        {true, 0.55f, 0.00f, 0.02f},  // Kick
+        {true, 0.75f, 0.00f, 0.20f},  // Snare
+        {true, 0.65f, 0.05f, 0.25f},  // Clap
+        {true, 0.40f, 0.00f, 0.04f},  // HatClosed
+        {true, 0.26f, 0.00f, 0.08f},  // HatOpen
+        {true, 0.20f, 0.00f, 0.30f},  // Crash
+        {true, 0.30f, 0.00f, 0.25f},  // Boom
+        {true, 0.28f, 0.10f, 0.40f},  // Riser
+        {false, 0.26f, 0.00f, 0.00f}, // Bass
+        {false, 0.20f, 0.00f, 0.05f}, // SubBass
+        {false, 0.13f, 0.05f, 0.35f}, // Pad
+        {false, 0.24f, 0.20f, 0.20f}, // Stab
+        {false, 0.26f, 0.28f, 0.25f}, // Lead
+        {false, 0.16f, 0.35f, 0.25f}, // Arp
+        {false, 0.14f, 0.30f, 0.45f}, // Bell
     };
     return routes[int(instrument)];
 }

@@ -271,7 +271,7 @@ Vec3d cameraAt(const CameraPath& path, float t)
     return {-p[0], -p[1], -p[2]};
 }
 
-int repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int rounds)
+bool repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int rounds)
 {
     bool fixed[pathKeyCount];
     Vec3d start[pathKeyCount];
@@ -290,7 +290,6 @@ int repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int rou
                 near[s].push_back(box);
     }
 
-    int failing = 0;
     for (int round = 0; round < rounds; ++round) {
         Splinept pos[pathKeyCount], x[pathKeyCount], y[pathKeyCount], z[pathKeyCount];
         storedTables(path, pos, x, y, z);
@@ -331,8 +330,7 @@ int repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int rou
             }
         }
         if (!any)
-            return failing;
-        failing = round + 1;
+            return true;
         // Small steps, shared with the neighbours, so a repaired key bends the flight
         // instead of kinking it.
         constexpr double maxStep = 0.25;
@@ -361,7 +359,7 @@ int repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int rou
             if (!fixed[k])
                 path.keys[k].position = -1.0 * rounded(-1.0 * path.keys[k].position, translationScale);
     }
-    return failing;
+    return false;
 }
 
 bool buildCameraPath(CameraPath& path, std::string& error)
@@ -380,14 +378,14 @@ bool buildCameraPath(CameraPath& path, std::string& error)
 
     placePositions(path);
     roundPositions(path, fixed);
-    const int failing = repairClearance(path, movable, 200);
+    repairClearance(path, movable, 200);
     placeRotations(path, fixed);
 
     const PathReport report = measureCameraPath(path);
     if (report.minClearance < clearanceGoal) {
         char message[160];
-        std::snprintf(message, sizeof message, "the camera comes within %.3f of a box at t = %.4f (%d repair rounds)",
-                      report.minClearance, report.minClearanceT, failing);
+        std::snprintf(message, sizeof message, "the camera comes within %.3f of a box at t = %.4f", report.minClearance,
+                      report.minClearanceT);
         error = message;
         return false;
     }
@@ -452,6 +450,7 @@ std::string pathSource(const CameraPath& path)
     storedTables(path, tables[0], tables[1], tables[2], tables[3]);
     std::string out = "// Written by tools/camerapath (build target camerapath_write); edit the waypoints there,\n"
                       "// not these numbers. Key time, then x, y, z.\n"
+                      "// clang-format off\n"
                       "#include \"demo/boxfield_path.h\"\n";
     const char* names[4] = {"postab", "xtab", "ytab", "ztab"};
     const char* format[4] = {"    {%.0f, %.3f, %.3f, %.3f},\n", "    {%.0f, %.6f, %.6f, %.6f},\n",
@@ -494,7 +493,8 @@ std::string pathListing(const CameraPath& path)
                       "nearest %6.2f (%.1f %.1f %.1f / %.1f %.1f %.1f)\n",
                       k, t, key.position.x, key.position.y, key.position.z, length(key.position - previous.position),
                       turn, roll, -key.rows[2].x, -key.rows[2].y, -key.rows[2].z, nearest, nearestBox.centre.x,
-                      nearestBox.centre.y, nearestBox.centre.z, nearestBox.half.x, nearestBox.half.y, nearestBox.half.z);
+                      nearestBox.centre.y, nearestBox.centre.z, nearestBox.half.x, nearestBox.half.y,
+                      nearestBox.half.z);
         out += line;
     }
     return out;

@@ -76,10 +76,10 @@ PathReport measureCameraPath(const CameraPath& path);
 
 // Moves keys away from boxes nearer than clearanceGoal, over at most `rounds` rounds, each
 // key only along the axes its `movable` entry has as 1 (0 holds an axis, (0, 0, 0) the
-// key) and never farther than maxRepair from where it started. Returns the number of rounds
-// that still found a box too near.
+// key) and never farther than maxRepair from where it started. Returns whether the last
+// round found every box far enough.
 inline constexpr double maxRepair = 4.0;
-int repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int rounds);
+bool repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int rounds);
 
 // The C++ source of demo/boxfield_path.cpp for the path.
 std::string pathSource(const CameraPath& path);

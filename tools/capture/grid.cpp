@@ -2,7 +2,6 @@
 // so every worker and every range agrees on them bit for bit.
 #include "tools/capture/grid.h"
 
-#include "engine/geometry/mathx.h"
 #include "engine/music/music.h"
 
 #include <algorithm>
@@ -56,19 +55,17 @@ int sceneWindowOf(float blocks)
     return index;
 }
 
-std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps)
+std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps, const std::vector<int64_t>& firstUses)
 {
     std::vector<int64_t> frames;
     auto add = [&](int64_t k) {
         if (k > lastDrawn && k < first)
             frames.push_back(k);
     };
-    for (const SceneWindow& w : kSceneWindows) {
-        const int64_t k = firstFrameAt(w.start, fps);
-        add(k - 1);
+    for (const SceneWindow& w : kSceneWindows)
+        add(firstFrameAt(w.start, fps));
+    for (int64_t k : firstUses)
         add(k);
-    }
-    add(first - 1);
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     return frames;
@@ -97,15 +94,4 @@ std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align, in
 int64_t videoPieceAlignment(int fps)
 {
     return fps / std::gcd<int64_t>(fps, 1000000);
-}
-
-uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
-{
-    const uint32_t saved = randomState;
-    randomState = startSeed;
-    for (int64_t i = 0; i < 2 * k; ++i)
-        randomFloat();
-    const uint32_t seed = randomState;
-    randomState = saved;
-    return seed;
 }

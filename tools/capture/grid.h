@@ -51,11 +51,15 @@ inline constexpr int kSceneWindowCount = int(sizeof(kSceneWindows) / sizeof(kSce
 int sceneWindowOf(float blocks);
 
 // The frames a worker that has drawn everything up to lastDrawn (-1: nothing yet) must draw
-// off screen before frame first, so that the state scenes fill on first use (from the shared
-// random generator as it stands then) is what a whole run would have at frame first: for
-// every window starting in between, the frame before its first frame and its first frame;
-// then the frame just before first, which leaves the generator as a whole run has it.
-std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps);
+// off screen before frame first, so that the tables scenes fill on first use (from the
+// shared random generator as it stands then) hold what a whole run has at frame first: the
+// first frame of every window starting in between, and every frame of firstUses (tables
+// filled later than their scene's first call) in between. Every scene reseeds the generator
+// before it draws from it, so what a fill draws depends on its own frame alone: the iris
+// colours on the start-up's state (frame 0), the swarm's table on the box field's draws
+// just before it in the same frame, the spin tables on the sparkle shell's.
+std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps,
+                                   const std::vector<int64_t>& firstUses = {});
 
 // The range in contiguous pieces handed out in order: one piece for one job, otherwise
 // about four per job (at least minFrames each) so that expensive stretches of the demo are
@@ -66,7 +70,3 @@ std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align = 1
 // Frames per video piece must be a multiple of this for the pieces to last a whole number
 // of microseconds (the unit ffmpeg joins them in), so the joined video keeps an exact rate.
 int64_t videoPieceAlignment(int fps);
-
-// directorSeed as it stands before frame k of any run: its start value advanced by the
-// Director's two draws per frame, with randomFloat as the Director draws them.
-uint32_t directorSeedBefore(uint32_t startSeed, int64_t k);

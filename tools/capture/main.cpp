@@ -47,6 +47,15 @@ struct Worker {
 
 std::vector<Worker> workers;
 
+// Set by Ctrl-C or a termination request, so the parent can remove its temporary files;
+// the workers, in the same process group, end by themselves.
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int signal)
+{
+    interrupted = signal;
+}
+
 void stopWorkers()
 {
     for (Worker& w : workers)
@@ -78,6 +87,8 @@ bool startWorker(const WorkerSetup& setup)
         return false;
     }
     if (pid == 0) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
         close(fds[0]);
         for (const Worker& w : workers)
             close(w.socket);
@@ -153,6 +164,11 @@ int main(int argc, char** argv)
         break;
     }
     const auto startTime = Clock::now();
+    struct sigaction action {
+    };
+    action.sa_handler = onInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 
     // The grid needs the tempo before the music is opened; the music start sets the same.
     tempoBpm = kDemoTempo;
@@ -276,6 +292,12 @@ int main(int argc, char** argv)
         if (poll(fds.data(), fds.size(), 200) < 0 && errno != EINTR) {
             cleanUp();
             return failure(std::string("poll: ") + std::strerror(errno));
+        }
+        if (interrupted) {
+            if (showProgress)
+                std::fputs("\n", stderr);
+            cleanUp();
+            return failure("interrupted", 128 + interrupted);
         }
         for (size_t f = 0; f < fds.size(); ++f) {
             if (!(fds[f].revents & (POLLIN | POLLHUP | POLLERR)))

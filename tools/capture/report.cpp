@@ -46,10 +46,10 @@ std::string timingReport(const CaptureStats& s, const CaptureOptions& o)
     const int fps = o.fps;
     std::string r;
     r +=
-        format("capture: %lld frames (%lld to %lld) of %dx%d at %d fps, blocks %.3f to %.3f, %d job%s\n",
+        format("capture: %lld frames (%lld to %lld) of %dx%d at %d fps, at blocks %.3f to %.3f, %d job%s\n",
                static_cast<long long>(count), static_cast<long long>(s.range.first),
                static_cast<long long>(s.range.end - 1), o.width, o.height, fps, double(frameBlocks(s.range.first, fps)),
-               double(frameBlocks(s.range.end, fps)), o.jobs, o.jobs == 1 ? "" : "s");
+               double(frameBlocks(s.range.end - 1, fps)), o.jobs, o.jobs == 1 ? "" : "s");
 
     const double demoSeconds = double(count) / fps;
     r += format("wall time %.1f s: %.2f frames per second, %.3f x real time (%.1f s of demo)\n", s.wallSeconds,

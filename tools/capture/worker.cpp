@@ -5,12 +5,13 @@
 
 #include "demo/assets.h"
 #include "demo/director.h"
+#include "demo/sphere_shell.h"
+#include "engine/geometry/mathx.h"
 #include "engine/music/music.h"
-#include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
-#include "engine/shell/init_headless.h"
+#include "engine/shell/init.h"
 #include "engine/shell/settings.h"
 #include "engine/shell/window.h"
 #include "platform/window_headless.h"
@@ -26,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <vector>
 
 namespace
@@ -107,6 +109,36 @@ void readFrame(int width, int height, std::vector<uint8_t>& rgba, std::vector<ui
     }
 }
 
+// Tables filled later than their scene's first call. The particle renderer makes its spin
+// tables on the first batch it draws, which is the first frame with sparkles in the sphere
+// scene's shell (from local time 1, block 9), not a window's first frame.
+std::vector<int64_t> lateFirstUses(int fps)
+{
+    const int64_t from = firstFrameAt(8.0, fps), to = firstFrameAt(16.0, fps);
+    for (int64_t k = from; k < to; ++k)
+        if (shellSparkleCount(static_cast<float>(double(frameBlocks(k, fps)) - 8.0)) > 0)
+            return {k};
+    return {};
+}
+
+// directorSeed as it stands before frame k of any run: its start value advanced by the
+// Director's two draws per frame, drawn with randomFloat as the Director draws them.
+uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
+{
+    const uint32_t saved = randomState;
+    randomState = startSeed;
+    for (int64_t i = 0; i < 2 * k; ++i)
+        randomFloat();
+    const uint32_t seed = randomState;
+    randomState = saved;
+    return seed;
+}
+
+struct Written {
+    std::string error; // empty when the frame was written
+    int64_t micros = 0;
+};
+
 bool send(int socket, ReportKind kind, int index, int64_t frame, int64_t draw, int64_t write, uint32_t error)
 {
     WorkerReport r{};
@@ -155,8 +187,11 @@ int runWorker(const WorkerSetup& setup, int socket)
     if (!send(socket, ReportKind::Ready, setup.index, 0, microsSince(startTime), 0, takeGLError()))
         return 1;
 
-    std::vector<uint8_t> rgba(size_t(o.width) * o.height * 4), rgb(size_t(o.width) * o.height * 3);
+    std::vector<uint8_t> rgba(size_t(o.width) * o.height * 4);
+    std::vector<uint8_t> rgb[2] = {std::vector<uint8_t>(size_t(o.width) * o.height * 3),
+                                   std::vector<uint8_t>(size_t(o.width) * o.height * 3)};
     int64_t lastDrawn = -1;
+    const std::vector<int64_t> firstUses = lateFirstUses(o.fps);
     for (;;) {
         WorkerOrder order{};
         if (!readWhole(socket, &order, sizeof order))
@@ -164,7 +199,7 @@ int runWorker(const WorkerSetup& setup, int socket)
         if (order.first >= order.end)
             break;
 
-        for (int64_t k : catchUpFrames(lastDrawn, order.first, o.fps)) {
+        for (int64_t k : catchUpFrames(lastDrawn, order.first, o.fps, firstUses)) {
             const auto t = Clock::now();
             directorSeed = directorSeedBefore(startSeed, k);
             drawFrame(k, o.fps);
@@ -184,29 +219,63 @@ int runWorker(const WorkerSetup& setup, int socket)
                 return fail(setup.index, "cannot start " + setup.ffmpeg + ": " + std::strerror(errno));
         }
 
+        // Writing a frame overlaps drawing the next one: one frame in flight, in the other
+        // buffer, and its report goes out once it is written.
+        std::future<Written> pending;
+        int64_t pendingFrame = 0, pendingDraw = 0;
+        uint32_t pendingError = 0;
+        std::string writeError;
+        auto finishWrite = [&]() {
+            if (!pending.valid())
+                return true;
+            const Written w = pending.get();
+            if (!w.error.empty()) {
+                writeError = w.error;
+                return false;
+            }
+            return send(socket, ReportKind::Frame, setup.index, pendingFrame, pendingDraw, w.micros, pendingError);
+        };
+        int slot = 0;
+        bool ok = true;
         for (int64_t k = order.first; k < order.end; ++k) {
             const auto t = Clock::now();
             drawFrame(k, o.fps);
-            readFrame(o.width, o.height, rgba, rgb);
+            readFrame(o.width, o.height, rgba, rgb[slot]);
             const int64_t draw = microsSince(t);
             const uint32_t error = takeGLError();
             plixSwapBuffers();
             lastDrawn = k;
 
-            const auto w = Clock::now();
-            if (video) {
-                if (!writeWhole(pipeFd, rgb.data(), rgb.size())) {
-                    close(pipeFd);
-                    waitProcess(encoder);
-                    return fail(setup.index, "ffmpeg stopped taking frames (writing " + segment + ")");
+            if (!(ok = finishWrite()))
+                break;
+            const uint8_t* pixels = rgb[slot].data();
+            const size_t bytes = rgb[slot].size();
+            const std::string path = video ? segment : framePath(o.outDir, k);
+            pending = std::async(std::launch::async, [=, &o]() {
+                const auto w = Clock::now();
+                Written result;
+                if (video) {
+                    if (!writeWhole(pipeFd, pixels, bytes))
+                        result.error = "ffmpeg stopped taking frames (writing " + path + ")";
+                } else if (!writePngFile(path, o.width, o.height, pixels)) {
+                    result.error = "cannot write " + path + ": " + std::strerror(errno);
                 }
-            } else {
-                const std::string path = framePath(o.outDir, k);
-                if (!writePngFile(path, o.width, o.height, rgb.data()))
-                    return fail(setup.index, "cannot write " + path + ": " + std::strerror(errno));
+                result.micros = microsSince(w);
+                return result;
+            });
+            pendingFrame = k;
+            pendingDraw = draw;
+            pendingError = error;
+            slot ^= 1;
+        }
+        if (ok)
+            ok = finishWrite();
+        if (!ok) {
+            if (video) {
+                close(pipeFd);
+                waitProcess(encoder);
             }
-            if (!send(socket, ReportKind::Frame, setup.index, k, draw, microsSince(w), error))
-                return 1;
+            return fail(setup.index, writeError.empty() ? "lost the parent process" : writeError);
         }
 
         if (video) {

@@ -1,0 +1,33 @@
+// The statistics overlay's pieces below plixStatsInit / plixStatsDraw (engine/shell/init.h):
+// the glyph atlas, the panel bitmap the text is printed into, and its texture.
+#pragma once
+
+#include <cstdint>
+
+struct Texture;
+
+inline constexpr int kPanelSize = 128; // the panel bitmap and the atlas are 128 x 128
+inline constexpr int kLineChars = 50;  // longer lines are cut
+
+// 128 x 128 bytes, 0 or 255; glyph c fills the left half of the 8 x 8 cell at column
+// (c mod 16) * 8, row (c div 16) * 8. Built by plixStatsInit.
+const uint8_t* statsGlyphAtlas();
+
+// 128 x 128 RGBA pixels, rows from the top.
+const uint8_t* statsPanel();
+
+// Prints one line into the panel below the previous one: line n covers rows 9n..9n+7,
+// character i columns 5i..5i+3. The first line after a render-state reset clears the panel
+// first. Characters and lines that would reach past the bitmap's edge are left out.
+void statsPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The two panel textures: 0 for a second text panel, 1 for the statistics.
+Texture* statsPanelTexture(int which);
+
+// The frame-rate figures as last printed (0 until two frames have been measured).
+struct StatsRates {
+    double fps;
+    double average;
+    int framesCounted;
+};
+StatsRates statsRates();

@@ -1,3 +1,0 @@
-target_sources(plix_app PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/init_headless.cpp
-)

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# End-to-end runs of the setup dialog and the command line.
+#   dialog.sh PROGRAM dialog-run     Xvfb: the dialog appears first (screenshot), Esc leaves
+#                                    it up, Enter starts the demo, Esc ends it with code 0.
+#   dialog.sh PROGRAM dialog-exit    Xvfb: a click on Exit ends with code 0, no demo window.
+#   dialog.sh PROGRAM dialog-keys    Xvfb: four Tabs from the mode list reach Exit (the lists,
+#                                    Fullscreen, Loop, Exit); Enter on it ends with code 0.
+#   dialog.sh PROGRAM cli-args       no display needed: bad arguments give the usage on
+#                                    standard error and code 2; --help gives it on standard
+#                                    output and code 0.
+#   dialog.sh PROGRAM cli-display    Xvfb: an unlisted --mode gives code 2; options skip the
+#                                    dialog; started elsewhere the program finds data/ beside
+#                                    itself; a copy far from any data/ reports the missing tune.
+# PLIX_FRAME_DIR, when set, receives the screenshots as PNG (ffmpeg converts them).
+set -uo pipefail
+
+program=$(realpath "$1")
+mode=$2
+work=$(mktemp -d)
+xvfb_pid=""
+demo_pid=""
+cleanup() {
+    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/stderr" ] && sed 's/^/  demo: /' "$work/stderr"
+    exit 1
+}
+
+[ -x "$program" ] || fail "$program is not built"
+
+here=$(cd "$(dirname "$0")" && pwd)
+cat "$here/../lsan.supp" "$here/lsan_sdl.supp" "$here/lsan_gtk.supp" >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+export SDL_AUDIODRIVER=dummy
+# No accessibility bus under Xvfb; without this GTK warns that it cannot reach one.
+export NO_AT_BRIDGE=1
+
+# expect_code CODE PATTERN STREAM ARGS...: runs the program with ARGS, checks its exit code
+# and that STREAM (stdout or stderr) contains PATTERN.
+expect_code() {
+    local want=$1 pattern=$2 stream=$3
+    shift 3
+    "$program" "$@" >"$work/stdout" 2>"$work/stderr"
+    local code=$?
+    [ "$code" -eq "$want" ] || fail "'$*' gave exit code $code, expected $want"
+    grep -q -- "$pattern" "$work/$stream" || fail "'$*' does not say \"$pattern\" on $stream"
+}
+
+if [ "$mode" = cli-args ]; then
+    # Arguments are checked before anything else, so no display is needed.
+    unset DISPLAY WAYLAND_DISPLAY
+    while IFS='|' read -r args pattern; do
+        # shellcheck disable=SC2086
+        expect_code 2 "$pattern" stderr $args
+        grep -q "^usage: ombravel" "$work/stderr" || fail "'$args' prints no usage"
+    done <<'CASES'
+--bogus|unknown option --bogus
+--mode|--mode needs a value
+--mode 1024|--mode takes WIDTHxHEIGHT
+--mode 0x600|--mode takes WIDTHxHEIGHT
+--mode 800x600x32|--mode takes WIDTHxHEIGHT
+--aspect 5:4|--aspect takes 4:3, 16:10 or 16:9
+--start soon|--start takes a block number
+--start 39|--start takes a block number
+--windowed=yes|--windowed takes no value
+extra|unexpected argument
+CASES
+    expect_code 0 "^usage: ombravel" stdout --help
+    expect_code 0 "^usage: ombravel" stdout --windowed --help
+    [ -s "$work/stderr" ] && fail "--help wrote to standard error"
+    echo "ok: bad arguments give code 2 and the usage; --help gives code 0"
+    exit 0
+fi
+
+for tool in Xvfb xdotool xwd; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
+done
+
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/displayfd" ] && break
+    sleep 0.1
+done
+[ -s "$work/displayfd" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/displayfd")"
+
+# find_window NAME-REGEX: the window id, waiting up to 10 s while the program runs.
+find_window() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1)
+        [ -n "$id" ] && break
+        kill -0 "$demo_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "$id"
+}
+
+screenshot() {
+    xwd -root -silent >"$work/$1.xwd" || fail "xwd could not take a screenshot"
+    local size
+    size=$(stat -c %s "$work/$1.xwd")
+    [ "$size" -gt $((1024 * 768 * 3)) ] || fail "screenshot $1 is empty ($size bytes)"
+    if [ -n "${PLIX_FRAME_DIR:-}" ] && command -v ffmpeg >/dev/null; then
+        mkdir -p "$PLIX_FRAME_DIR"
+        ffmpeg -loglevel error -y -i "$work/$1.xwd" "$PLIX_FRAME_DIR/e2e_$1.png" || fail "ffmpeg could not convert $1"
+    fi
+}
+
+wait_end() {
+    for _ in $(seq 100); do
+        kill -0 "$demo_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$demo_pid" 2>/dev/null && fail "the program did not end within 10 s"
+    wait "$demo_pid"
+    local code=$?
+    demo_pid=""
+    return "$code"
+}
+
+start() {
+    "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
+    demo_pid=$!
+}
+
+case "$mode" in
+dialog-run)
+    start
+    dialog=$(find_window '^VOXA$')
+    [ -n "$dialog" ] || fail "no setup dialog appeared"
+    [ -z "$(xdotool search --name 'VOXA: Ombravel' 2>/dev/null)" ] || fail "a demo window is open before Run"
+    screenshot dialog
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog"
+    xdotool key --clearmodifiers Escape
+    sleep 1
+    kill -0 "$demo_pid" 2>/dev/null || fail "Esc ended the program from the dialog"
+    [ -n "$(xdotool search --onlyvisible --name '^VOXA$' 2>/dev/null)" ] || fail "Esc closed the dialog"
+    xdotool key --clearmodifiers Return
+    window=$(find_window 'VOXA: Ombravel')
+    [ -n "$window" ] || fail "Enter did not start the demo"
+    [ -z "$(xdotool search --onlyvisible --name '^VOXA$' 2>/dev/null)" ] || fail "the dialog stays on screen"
+    sleep 4
+    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before Esc was pressed"
+    screenshot demo
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1
+    xdotool key --clearmodifiers Escape
+    wait_end || fail "exit code $? after Esc in the demo, expected 0"
+    echo "ok: dialog first, Enter ran the demo, Esc ended it with code 0"
+    ;;
+dialog-exit | dialog-keys)
+    start
+    dialog=$(find_window '^VOXA$')
+    [ -n "$dialog" ] || fail "no setup dialog appeared"
+    if [ "$mode" = dialog-exit ]; then
+        # Exit sits at (213, 171) of the client area, 51 x 24 pixels.
+        xdotool mousemove --window "$dialog" 238 183 click 1
+    else
+        xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog"
+        for _ in 1 2 3 4; do
+            xdotool key --clearmodifiers Tab
+            sleep 0.2
+        done
+        xdotool key --clearmodifiers Return
+    fi
+    for _ in $(seq 50); do
+        [ -n "$(xdotool search --name 'VOXA: Ombravel' 2>/dev/null)" ] && fail "a demo window was made after Exit"
+        kill -0 "$demo_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait_end || fail "exit code $? after Exit, expected 0"
+    [ -s "$work/stderr" ] && fail "Exit printed something on standard error"
+    echo "ok: Exit ended with code 0 and no demo window"
+    ;;
+cli-display)
+    # Xvfb has one mode, 1024 x 768.
+    expect_code 2 "no listed display mode is 1600 x 1200" stderr --mode 1600x1200
+    grep -q "1024x768" "$work/stderr" || fail "the message does not list the sizes there are"
+
+    # From another directory, with options: no dialog, the data/ the build made.
+    cd "$work" || fail "no work directory"
+    start --windowed --mode 1024x768 --aspect 16:9 --stats --start 3
+    window=$(find_window 'VOXA: Ombravel')
+    [ -n "$window" ] || fail "the options did not start the demo from another directory"
+    [ -z "$(xdotool search --name '^VOXA$' 2>/dev/null)" ] || fail "the dialog was shown despite the options"
+    sleep 5
+    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended early"
+    screenshot stats
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1
+    xdotool key --clearmodifiers Escape
+    wait_end || fail "exit code $? after Esc, expected 0"
+
+    # A copy of the program with no data/ beside it or above it.
+    mkdir -p "$work/far/bin"
+    cp "$program" "$work/far/bin/ombravel"
+    program="$work/far/bin/ombravel"
+    cd "$work/far" || fail "no work directory"
+    expect_code 1 "error: error opening file: data/" stderr --no-dialog --windowed
+    echo "ok: unlisted mode gives code 2; options skip the dialog; data/ found from elsewhere"
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac

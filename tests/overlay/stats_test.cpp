@@ -1,0 +1,238 @@
+// The statistics overlay: the glyph atlas, text printed into the panel bitmap, the clipping
+// at its edges, and the panel drawn over a real frame on the headless GL.
+#include "engine/overlay/font.h"
+#include "engine/overlay/stats.h"
+#include "engine/overlay/stats_counter.h"
+#include "engine/render/viewport.h"
+#include "engine/shell/gl.h"
+#include "engine/shell/globals.h"
+#include "engine/shell/init.h"
+#include "engine/shell/loop.h"
+#include "engine/texture/texture.h"
+#include "tests/gl_fixture.h"
+
+#include <set>
+#include <string>
+
+namespace
+{
+
+class StatsTest : public GLTest
+{
+  protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        plixStatsInit(); // each test has a context of its own
+        statsLineCount = 0;
+        currentTarget = nullptr;
+    }
+    void TearDown() override
+    {
+        // The program keeps its panels for the whole run; a test's go with its context.
+        delete statsPanelTexture(0);
+        delete statsPanelTexture(1);
+        GLTest::TearDown();
+    }
+};
+
+bool atlasLit(int x, int y)
+{
+    return statsGlyphAtlas()[y * kPanelSize + x] != 0;
+}
+
+// RGBA of panel pixel (x, y), y from the top.
+uint32_t panelPixel(int x, int y)
+{
+    const uint8_t* p = statsPanel() + (y * kPanelSize + x) * 4;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Reads text line n of the panel back: each character cell is matched against the font;
+// an empty cell reads as a blank, a cell that matches no glyph as '?'.
+std::string readLine(int line, int length)
+{
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        uint32_t word = 0;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 4; ++column)
+                if (panelPixel(5 * i + column, 9 * line + row) == 0xFFFFFFFFu)
+                    word |= 1u << (31 - (4 * row + column));
+        char found = word == 0 ? ' ' : '?';
+        for (int code = 33; code < 127 && found == '?'; ++code)
+            if (fontGlyph(static_cast<unsigned char>(code)) == word)
+                found = static_cast<char>(code);
+        text += found;
+    }
+    return text;
+}
+
+bool panelRegionDark(int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (panelPixel(x, y) != 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(StatsTest, AtlasHoldsTheFontWithTheGivenWords)
+{
+    struct Case {
+        char code;
+        uint32_t word;
+    };
+    for (const Case& c : {Case{'0', 0x06AAAC00u}, Case{'1', 0x04C44400u}, Case{'A', 0x04AEAA00u}}) {
+        const int cellX = (c.code % 16) * 8, cellY = (c.code / 16) * 8;
+        for (int row = 0; row < 8; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                const bool expected = column < 4 && ((c.word >> (31 - (4 * row + column))) & 1u);
+                EXPECT_EQ(atlasLit(cellX + column, cellY + row), expected)
+                    << c.code << " row " << row << " column " << column;
+            }
+        }
+    }
+    // Exactly the at sign, the digits and the letters have pixels, each its own; only the
+    // left half of a cell is ever lit.
+    std::set<uint32_t> seen;
+    for (int code = 0; code < 256; ++code) {
+        const bool drawn =
+            code == '@' || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+        int lit = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (atlasLit((code % 16) * 8 + x, (code / 16) * 8 + y)) {
+                    ++lit;
+                    EXPECT_LT(x, 4) << "code " << code;
+                }
+        EXPECT_EQ(lit > 0, drawn) << "code " << code;
+        if (drawn) {
+            EXPECT_TRUE(seen.insert(fontGlyph(static_cast<unsigned char>(code))).second) << "code " << code;
+        }
+    }
+}
+
+TEST_F(StatsTest, PrintedLineShowsLettersAndDigitsWithBlankPunctuation)
+{
+    statsPrint("time: %5.2f  row:%i", 3.75f, 48);
+    EXPECT_EQ(readLine(0, 20), "time   3 75  row 48 ");
+    // The gap column after each character and the row below the line stay clear; the
+    // lit pixels are opaque white.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(panelRegionDark(5 * i + 4, 0, 5 * i + 5, 9)) << "gap after character " << i;
+    EXPECT_EQ(panelPixel(0, 2), 0xFFFFFFFFu) << "the bar of the t";
+    EXPECT_EQ(panelPixel(3, 2), 0u);
+
+    // The next line goes 9 rows down; a reset starts again at the top on a cleared panel.
+    statsPrint("vc:%i pc:%i", 12, 4);
+    EXPECT_EQ(readLine(1, 10), "vc 12 pc 4");
+    statsLineCount = 0;
+    statsPrint("A");
+    EXPECT_EQ(readLine(0, 2), "A ");
+    EXPECT_TRUE(panelRegionDark(0, 9, 128, 128)) << "the first line after a reset clears the panel";
+}
+
+TEST_F(StatsTest, TextStopsAtTheBitmapsEdges)
+{
+    // 60 characters are cut to 49 by the buffer; of those, 25 fit: character 24 ends at
+    // column 123, character 25 would reach column 128.
+    const std::string wide(60, '@');
+    for (int line = 0; line < 16; ++line)
+        statsPrint("%s", wide.c_str());
+    EXPECT_EQ(statsLineCount, 16);
+    EXPECT_EQ(readLine(0, 25), std::string(25, '@'));
+    EXPECT_EQ(readLine(13, 25), std::string(25, '@')) << "line 13 ends at row 124";
+    EXPECT_TRUE(panelRegionDark(124, 0, 128, 128)) << "nothing past character 24";
+    EXPECT_TRUE(panelRegionDark(0, 125, 128, 128)) << "line 14 would reach row 133";
+}
+
+TEST_F(StatsTest, InitCreatesTwoPanelTextures)
+{
+    for (int which = 0; which < 2; ++which) {
+        const Texture* panel = statsPanelTexture(which);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->width, 128);
+        EXPECT_EQ(panel->height, 128);
+        EXPECT_EQ(panel->mode, 0u);
+        EXPECT_TRUE(glIsTexture(panel->name));
+    }
+    EXPECT_NE(statsPanelTexture(0)->name, statsPanelTexture(1)->name);
+}
+
+TEST_F(StatsTest, PanelBrightensTheTopLeftOfThePicture)
+{
+    // A 4:3 display: the 16:9 picture fills rows 96..671 of the 1024 x 768 buffer.
+    const Viewport picture = currentViewport();
+    ASSERT_EQ(picture.y, 96);
+    ASSERT_EQ(picture.height, 576);
+    glViewport(0, 0, screenWidth, screenHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    vertexCount = 1234;
+    polygonCount = 56;
+
+    plixStatsDraw(plixElapsedMs(), 3.75f);
+    expectNoGLError();
+    EXPECT_EQ(readLine(0, 19), "time   3 75  row 48");
+    EXPECT_EQ(readLine(1, 20), "fps  0 0000 avg 0 00") << "the first call only counts";
+    EXPECT_EQ(readLine(2, 15), "vc 1234 pc 56  ");
+    EXPECT_EQ(readLine(3, 16), "bpp 24  alpha 8 ");
+
+    const std::vector<uint8_t> frame = readPixels(0, 0, screenWidth, screenHeight);
+    const int top = picture.y + picture.height - 1;
+    int mismatches = 0;
+    for (int y = 0; y < 130; ++y) {
+        for (int x = 0; x < 130; ++x) {
+            const uint8_t* p = &frame[((top - y) * screenWidth + x) * 4];
+            const bool lit = x < 128 && y < 128 && panelPixel(x, y) != 0;
+            const int expected = lit ? 255 : 64;
+            if (std::abs(p[0] - expected) > 1 || std::abs(p[2] - expected) > 1)
+                ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "lit text is white, the rest of the panel leaves the picture as it was";
+    // Above the picture (the letterbox bar) nothing is drawn.
+    EXPECT_EQ(frame[((top + 1) * screenWidth + 1) * 4], 64);
+}
+
+TEST_F(StatsTest, FrameRateAveragesMeasuredFrames)
+{
+    // The overlay reads the clock itself, somewhere between the readings before and after
+    // the call: a frame said to have started `ago` ms before the call has a rate between
+    // 1000 / (ago + call time) and 1000 / ago.
+    struct Measured {
+        StatsRates rates;
+        double slowest, fastest;
+    };
+    auto draw = [](double ago) {
+        const double before = plixElapsedMs();
+        plixStatsDraw(before - ago, 0.0f);
+        const double after = plixElapsedMs();
+        return Measured{statsRates(), 1000.0 / (after - before + ago), 1000.0 / ago};
+    };
+    const StatsRates start = statsRates();
+    // A frame that took no measurable time changes nothing once counting has begun.
+    plixStatsDraw(plixElapsedMs() + 1000.0, 0.0f);
+    if (start.framesCounted > 0) {
+        EXPECT_EQ(statsRates().framesCounted, start.framesCounted);
+        EXPECT_EQ(statsRates().average, start.average);
+    }
+    // Frames far longer than the call itself (which can take tens of milliseconds under the
+    // sanitizers), so a slower frame is slower whatever the call costs.
+    draw(200.0);
+    const Measured first = draw(200.0);
+    EXPECT_GE(first.rates.fps, first.slowest);
+    EXPECT_LE(first.rates.fps, first.fastest);
+    const Measured second = draw(400.0);
+    EXPECT_GE(second.rates.fps, second.slowest);
+    EXPECT_LE(second.rates.fps, second.fastest);
+    EXPECT_EQ(second.rates.framesCounted, first.rates.framesCounted + 1);
+    // The average covers every measured frame since the first call: adding a slower frame
+    // pulls it down, but not below that frame's rate.
+    EXPECT_LT(second.rates.average, first.rates.average);
+    EXPECT_GT(second.rates.average, second.rates.fps);
+}
