@@ -176,22 +176,6 @@ bool pictureFits(const char* path, const jpeg_decompress_struct& info)
     return true;
 }
 
-const char* glErrorName(GLenum error)
-{
-    switch (error) {
-    case GL_INVALID_ENUM:
-        return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE:
-        return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION:
-        return "GL_INVALID_OPERATION";
-    case GL_OUT_OF_MEMORY:
-        return "GL_OUT_OF_MEMORY";
-    default:
-        return "GL error";
-    }
-}
-
 // Drawing code does not look at GL errors, so older ones are cleared before an upload
 // whose own result matters.
 void clearGLErrors()

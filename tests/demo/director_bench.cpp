@@ -384,7 +384,8 @@ void BM_FixedPasses(benchmark::State& state)
 BENCHMARK(BM_FixedPasses)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Scene one alone with its edge pass; the argument is ten times the local time
-// (0: zoom 41, eye shut; 30: zoom 2.5; 45: zoom 1, eye open; 60: the eye narrowing).
+// (0: zoom 41, eye shut; 25: zoom 1.8, eye two-thirds open; 45: zoom 1, eye wide open;
+// 65: the eye narrowing). Whole blocks are blinks, so none is chosen.
 void iris(float t)
 {
     irisScene(t, t, 0, kIrisEdges, 0, &glowChain->levels[0]);
@@ -401,7 +402,7 @@ void BM_IrisScene(benchmark::State& state)
     layoutForFloor(t);
     compare(state, iris, irisRaw, t);
 }
-BENCHMARK(BM_IrisScene)->Arg(0)->Arg(30)->Arg(45)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_IrisScene)->Arg(0)->Arg(25)->Arg(45)->Arg(65)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A whole frame of the opening through the Director: scene one and the fixed passes.
 void frame(float t)
@@ -419,7 +420,7 @@ void BM_DemoFrame(benchmark::State& state)
     layoutForFloor(t);
     compare(state, frame, frameRaw, t);
 }
-BENCHMARK(BM_DemoFrame)->Arg(0)->Arg(30)->Arg(45)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DemoFrame)->Arg(0)->Arg(25)->Arg(45)->Arg(65)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The cones alone, raw, at zoom 1 and 41 over the scattered disc of block 0: how the
 // floor grows with the fill.

@@ -72,7 +72,7 @@ TEST_F(LetterboxTest, IrisClipsItsConesToTheEyeOnTheSmallerTargetToo)
 {
     // The scene's viewport is 1024 x 576 here; the clip to the eye's opening follows it.
     const int options[2] = {0, 1};
-    for (float t : {0.5f, 3.0f, 7.0f}) {
+    for (float t : {0.5f, 2.5f, 6.9f}) {
         std::vector<uint8_t> frames[2];
         for (bool skip : {false, true}) {
             irisSkipsHiddenCells = skip;

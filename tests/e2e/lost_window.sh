@@ -12,23 +12,8 @@ program=$1
 mode=$2
 modetool=$3
 desktop=1024x768
-work=$(mktemp -d)
-xvfb_pid=""
-demo_pid=""
-cleanup() {
-    [ -n "$demo_pid" ] && kill -KILL "$demo_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/stderr" ] && sed 's/^/  demo: /' "$work/stderr"
-    exit 1
-}
-
-[ -x "$program" ] || fail "$program is not built"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+demo_kill_signal=KILL
 [ -x "$modetool" ] || fail "$modetool is not built"
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
@@ -40,21 +25,10 @@ killed) action=windowkill expected="lost the connection to the display" ;;
 *) fail "unknown mode $mode" ;;
 esac
 
-here=$(cd "$(dirname "$0")" && pwd)
-cat "$here/../lsan.supp" "$here/lsan_sdl.supp" >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+use_leak_suppressions lsan_sdl.supp
 
-exec 3>"$work/displayfd"
 # No reset when the last client goes, so the desktop mode set below stays.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/displayfd" ] && break
-    sleep 0.1
-done
-[ -s "$work/displayfd" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+start_xvfb 1280x1024x24 -noreset
 "$modetool" set "$desktop" || fail "could not set the desktop to $desktop"
 
 # The dialog's defaults without the dialog: full screen in the first listed mode.

@@ -11,29 +11,11 @@ set -uo pipefail
 
 program=$1
 mode=$2
-work=$(mktemp -d)
-xvfb_pid=""
-demo_pid=""
-cleanup() {
-    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/stderr" ] && sed 's/^/  demo: /' "$work/stderr"
-    exit 1
-}
-
-[ -x "$program" ] || fail "$program is not built"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Under the sanitizers, the leak report must skip what SDL's own libraries keep, on top of
 # the suppressions the test run already uses.
-here=$(cd "$(dirname "$0")" && pwd)
-cat "$here/../lsan.supp" "$here/lsan_sdl.supp" >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+use_leak_suppressions lsan_sdl.supp
 
 if [ "$mode" = nodisplay ]; then
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr"
@@ -85,17 +67,7 @@ check_letterbox() {
         fail "the letterbox bars are not black ($top lit bytes above the picture, $bottom below)"
 }
 
-# Xvfb picks a free display number itself and reports it on the descriptor.
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/displayfd" ] && break
-    sleep 0.1
-done
-[ -s "$work/displayfd" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+start_xvfb 1024x768x24
 
 SDL_AUDIODRIVER=dummy "$program" --no-dialog --aspect 4:3 2>"$work/stderr" &
 demo_pid=$!

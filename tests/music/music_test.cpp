@@ -250,16 +250,18 @@ TEST_F(MusicTest, FreezeHoldsTheTimeBitForBitAndReplaysTheMoment)
         EXPECT_TRUE(sameBits(time, frozenTime));
         EXPECT_NEAR(soundStreamGetTime(musicStream), blocksToMs(0.3f), 1);
     }
+    const auto lastFrozen = Clock::now();
     // The moment keeps sounding: its band energies do not go silent.
     std::this_thread::sleep_for(60ms);
     plixMusicAnalyse();
     EXPECT_GT(bandEnergy[2], 1.0f);
-    // Unfrozen, time runs on from the frozen moment.
+    // Unfrozen, time runs on from the frozen moment: no further than the wall clock went.
     frozenTime = 0.0f;
     std::this_thread::sleep_for(100ms);
     const float running = plixMusicTime();
+    const int since = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastFrozen).count());
     EXPECT_GT(running, 0.3f);
-    EXPECT_LT(running, 0.3f + blocksFor(300));
+    EXPECT_LT(running, 0.3f + blocksFor(since + kRealTimeSlackMs));
 }
 
 TEST_F(MusicTest, FreezeAtZeroIsNoFreeze)

@@ -234,7 +234,8 @@ TEST_F(CaptureRun, BadArgumentsExitWithCodeTwoAndTheUsage)
 
 TEST_F(CaptureRun, MissingDataIsTheDemosFatalError)
 {
-    // No data at all: the first picture loadAssets reads, reported once however many jobs.
+    // An empty data/: the first picture loadAssets reads, reported once however many jobs.
+    fs::create_directories(dir / "data");
     RunResult r = capture("--end 0.1 --jobs 3 --quiet --out frames", dir.string());
     EXPECT_EQ(r.code, 1) << r.output;
     const std::string message = "error opening file: data/pallero1.jpg";
@@ -242,14 +243,22 @@ TEST_F(CaptureRun, MissingDataIsTheDemosFatalError)
     EXPECT_EQ(r.output.find(message), r.output.rfind(message)) << r.output;
 
     // Every picture but no tune: the music's start reports it.
-    fs::create_directories(dir / "data");
     for (const auto& e : fs::directory_iterator(fs::current_path() / "data"))
         if (e.path().extension() == ".jpg")
             fs::create_symlink(e.path(), dir / "data" / e.path().filename());
     r = capture("--end 0.1 --quiet --out frames", dir.string());
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("error opening file: data/vika3.ogg"), std::string::npos) << r.output;
-    EXPECT_TRUE(framesIn(dir / "frames").empty());
+    EXPECT_FALSE(fs::exists(dir / "frames" / "frame-000000.png"));
+}
+
+TEST_F(CaptureRun, StartedElsewhereItFindsTheDataAndWritesWhereStarted)
+{
+    // No data/ here: like the demo, the tool reads the one the build made.
+    const RunResult r = capture("--end 0.01 --size 160x90 --quiet --out frames", dir.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir / "frames" / "frame-000000.png"));
+    EXPECT_TRUE(fs::exists(dir / "frames" / "tune.wav"));
 }
 
 TEST_F(CaptureRun, VideoHoldsTheFramesAndTheSound)

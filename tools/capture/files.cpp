@@ -1,5 +1,6 @@
-// PNG through libpng with a fast compression level: frames are large and many, and the
-// level changes only the size, not the pixels. WAV by hand: a 44-byte header and samples.
+// PNG through libpng with the fastest compression and one fixed row filter: frames are
+// large and many, and on the demo's frames this costs a third less than adaptive filtering
+// at level 2 (a fifth of level 6) for files a few per cent larger. Pixels are the same. WAV by hand: a 44-byte header and samples.
 #include "tools/capture/files.h"
 
 #include <png.h>
@@ -25,7 +26,8 @@ bool writePngFile(const std::string& path, int width, int height, const uint8_t*
         return false;
     }
     png_init_io(png, file);
-    png_set_compression_level(png, 2);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -2,6 +2,7 @@
 // through ffmpeg. The parent process parses the arguments, starts the workers (each a
 // forked copy of itself with its own headless context), hands out the range piece by
 // piece, writes the sound, shows progress and reports the timings.
+#include "demo/cmdline.h"
 #include "engine/music/music.h"
 #include "platform/sound.h"
 #include "tools/capture/files.h"
@@ -139,6 +140,25 @@ bool writeSound(const std::string& path, FrameRange range, int fps)
     return wavClose(wav) && ok;
 }
 
+// Like the demo: data/ is read relative to the working directory, and a start from a
+// directory without one moves to the tree whose data/ the build made. The output paths are
+// taken relative to where the user started the tool, before any move.
+void findData(CaptureOptions& o)
+{
+    std::error_code ignored;
+    o.outDir = std::filesystem::absolute(o.outDir, ignored).string();
+    if (!o.videoPath.empty())
+        o.videoPath = std::filesystem::absolute(o.videoPath, ignored).string();
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    self[length] = '\0';
+    const std::string root = dataFallbackRoot(self);
+    if (!root.empty() && chdir(root.c_str()) != 0)
+        std::perror("ombravel-capture: cannot change to the directory of data/");
+}
+
 int terminalWidth()
 {
     winsize ws{};
@@ -164,6 +184,7 @@ int main(int argc, char** argv)
         break;
     }
     const auto startTime = Clock::now();
+    findData(o);
     struct sigaction action {
     };
     action.sa_handler = onInterrupt;
