@@ -93,13 +93,15 @@ void expectColour(const Rgba& got, const Rgba& want, const std::string& what)
         EXPECT_NEAR(got[i], want[i], 1.5 / 255) << what << " channel " << i;
 }
 
+// A fragment program body for evaluate() and the colour it must draw.
+struct BodyCase {
+    const char* body;
+    Rgba want;
+};
+
 TEST_F(ShaderRuntimeTest, ExpressionsComputeWhatTheTextSays)
 {
-    struct Case {
-        const char* body;
-        Rgba want;
-    };
-    const Case cases[] = {
+    const BodyCase cases[] = {
         // precedence and associativity
         {"return float4(0.1 + 0.2 * 2, (0.1 + 0.2) * 2, 1 - 0.25 - 0.25, 1.0 / 4 / 0.5);", {0.5f, 0.6f, 0.5f, 0.5f}},
         {"return float4(-0.25 + 0.75, -(0.25 - 0.75), 2 * -0.1 + 0.5, 1 > 2 ? 0.0 : 1.0);", {0.5f, 0.5f, 0.3f, 1}},
@@ -135,7 +137,7 @@ TEST_F(ShaderRuntimeTest, ExpressionsComputeWhatTheTextSays)
          "return float4(s, 0, 0, 1);",
          {1, 0, 0, 1}},
     };
-    for (const Case& c : cases)
+    for (const BodyCase& c : cases)
         expectColour(evaluate(c.body), c.want, c.body);
     expectNoGLError();
 }
@@ -143,11 +145,7 @@ TEST_F(ShaderRuntimeTest, ExpressionsComputeWhatTheTextSays)
 // Every intrinsic the language offers, each at a point where a wrong GLSL mapping shows.
 TEST_F(ShaderRuntimeTest, IntrinsicsComputeTheirFunctions)
 {
-    struct Case {
-        const char* body;
-        Rgba want;
-    };
-    const Case cases[] = {
+    const BodyCase cases[] = {
         {"return float4(sin(0.5), cos(0.5), tan(0.5), asin(0.5));", {0.4794f, 0.8776f, 0.5463f, 0.5236f}},
         {"return float4(acos(0.5) - 0.5, atan(0.5), atan2(0.5, 2), exp(-1));", {0.5472f, 0.4636f, 0.2450f, 0.3679f}},
         {"return float4(exp2(-1), log(2), log2(1.5), sqrt(0.25));", {0.5f, 0.6931f, 0.5850f, 0.5f}},
@@ -160,7 +158,7 @@ TEST_F(ShaderRuntimeTest, IntrinsicsComputeTheirFunctions)
          " cross(float3(0.5, 0, 0), float3(0, 0.5, 0)).z);",
          {0.5f, 0.2828f, 0.3f, 0.25f}},
     };
-    for (const Case& c : cases)
+    for (const BodyCase& c : cases)
         expectColour(evaluate(c.body), c.want, c.body);
     expectNoGLError();
 }
