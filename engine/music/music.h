@@ -35,4 +35,3 @@ void plixMusicSetOfflineTime(int ms);
 void plixMusicAnalyse();
 // The band sums of a given 512-bin spectrum, into bandEnergy.
 void plixMusicAnalyseSpectrum(const float* spectrum);
-

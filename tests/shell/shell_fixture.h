@@ -30,8 +30,9 @@ inline std::vector<WindowMessage> takeMessages()
     return out;
 }
 
-class ShellTest : public ::testing::Test {
-protected:
+class ShellTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         // Children of death tests start afresh instead of forking a process with GL threads.
