@@ -7,20 +7,20 @@ struct Texture;
 struct TextureChain;
 struct Mesh;
 
-extern Texture* sceneTarget;      // every scene draws into it and runs its edge pass from it
-extern Texture* fadeTarget;       // the outgoing scene's picture for the cross-fade at block 28
-extern TextureChain* glowChain;   // level 0 receives the scenes' output; the glow uses all levels
-extern Texture* squareTarget;     // 512 x 512, all texels zero; only compared against
-extern Texture* palleroTexture;   // the sparkle texture
-extern Texture* grainTexture;     // 256 x 256 noise for the film grain
-extern Texture* logoTexture;      // with alpha, shown in block 2
-extern Texture* endTexture;       // shown from block 34
-extern Texture* titleTexture;     // with alpha, shown in block 4
-extern Texture* irisTexture;      // the iris picture on the big spheres
-extern Mesh* boxMesh;             // half-size 1; made, but no scene draws it
-extern Mesh* sphereMesh;          // 32 slices, 32 stacks
-extern float* particlePositions;  // 32768 positions of three floats, not initialised
-extern float* particleValues;     // 32768 floats, not initialised
+extern Texture* sceneTarget;     // every scene draws into it and runs its edge pass from it
+extern Texture* fadeTarget;      // the outgoing scene's picture for the cross-fade at block 28
+extern TextureChain* glowChain;  // level 0 receives the scenes' output; the glow uses all levels
+extern Texture* squareTarget;    // 512 x 512, all texels zero; only compared against
+extern Texture* palleroTexture;  // the sparkle texture
+extern Texture* grainTexture;    // 256 x 256 noise for the film grain
+extern Texture* logoTexture;     // with alpha, shown in block 2
+extern Texture* endTexture;      // shown from block 34
+extern Texture* titleTexture;    // with alpha, shown in block 4
+extern Texture* irisTexture;     // the iris picture on the big spheres
+extern Mesh* boxMesh;            // half-size 1; made, but no scene draws it
+extern Mesh* sphereMesh;         // 32 slices, 32 stacks
+extern float* particlePositions; // 32768 positions of three floats, not initialised
+extern float* particleValues;    // 32768 floats, not initialised
 
 inline constexpr int particleCapacity = 32768;
 

@@ -106,6 +106,9 @@ void filmGrain()
     randomState = sceneState;
     translateTextureMatrix(0, r1, r2, 0.0f);
 
+    // At alpha 0 the alpha test would discard every fragment: skip the fill, keep the stream.
+    if (alpha <= 0.0f)
+        return;
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     glBegin(GL_POLYGON);
     glTexCoord2f(0.0f, 0.0f);

@@ -171,6 +171,9 @@ struct OpenBox {
     double halfWidth, halfHeight;
 };
 
+// How far past the open box the cones are still drawn, in pixels of a 1280 x 720 picture.
+constexpr double kMarginPixels = 4.0;
+
 // Where a cell's cone lands in the 2D view: the model transform (aspect, zoom, turn,
 // shrink) applied to its centre and its rim radius.
 struct CellTransform {
@@ -181,11 +184,27 @@ struct CellTransform {
 // the lid covers every pixel it could reach. Only then is the cone left out.
 bool hiddenUnderLid(const float* p, const CellTransform& m, const OpenBox& open)
 {
-    constexpr double kMarginX = 8.0 / 1280.0, kMarginY = 8.0 / 720.0;
+    constexpr double kMarginX = kMarginPixels * 2.0 / 1280.0, kMarginY = kMarginPixels * 2.0 / 720.0;
     const double x = m.scale * (m.cosTurn * p[0] - m.sinTurn * p[1]);
     const double y = m.aspect * m.scale * (m.sinTurn * p[0] + m.cosTurn * p[1]);
     const double rx = std::fabs(0.25 * m.scale), ry = std::fabs(m.aspect) * rx;
     return std::fabs(x) - rx > open.halfWidth + kMarginX || std::fabs(y) - ry > open.halfHeight + kMarginY;
+}
+
+// Confines the cones' fill to the open box and a few pixels around it: on a slit of an
+// eye the zoomed cones would otherwise fill the whole picture under the lid.
+void scissorToOpenBox(const OpenBox& open)
+{
+    const Viewport v = currentViewport();
+    const double marginX = kMarginPixels * 2.0 / v.width, marginY = kMarginPixels * 2.0 / v.height;
+    const double x0 = std::max(-1.0, -open.halfWidth - marginX), x1 = std::min(1.0, open.halfWidth + marginX);
+    const double y0 = std::max(-1.0, -open.halfHeight - marginY), y1 = std::min(1.0, open.halfHeight + marginY);
+    const int left = v.x + static_cast<int>(std::floor((x0 + 1.0) * 0.5 * v.width));
+    const int right = v.x + static_cast<int>(std::ceil((x1 + 1.0) * 0.5 * v.width));
+    const int bottom = v.y + static_cast<int>(std::floor((y0 + 1.0) * 0.5 * v.height));
+    const int top = v.y + static_cast<int>(std::ceil((y1 + 1.0) * 0.5 * v.height));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, bottom, std::max(0, right - left), std::max(0, top - bottom));
 }
 
 // One cone per cell: apex at depth 0.5, rim at depth 1, so the nearest centre wins.
@@ -285,7 +304,12 @@ void irisScene(float t, float, int, const int* options, int flags, Texture* targ
     const double radians = turn * PI_APPROX / 180.0;
     const CellTransform transform{std::cos(radians), std::sin(radians), double(m) * v, aspect};
     irisLayout(variant, t, bandEnergy[0], bandEnergy[2]);
+    const bool clip = open.anything && irisSkipsHiddenCells;
+    if (clip)
+        scissorToOpenBox(open);
     drawCells(variant != 0 ? variantB : variantA, variant == 0, transform, open);
+    if (clip)
+        glDisable(GL_SCISSOR_TEST);
     if (masked)
         drawEyelidMask(openness, width);
 

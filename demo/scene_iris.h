@@ -10,6 +10,7 @@ float irisZoom(float t);       // 41 at block 0, falling to 1 at block 4
 float eyelidOpenness(float t); // opens over blocks 0-4, blinks at every whole block
 float eyelidWidth(float t);    // 1 until block 6, 0.5 at block 7, 1.8125 at block 8.5
 
-// Scene one leaves out the cones that lie wholly under the eyelid (same picture, less
-// fill). Off only to compare against drawing every cone.
+// Scene one leaves out the cones that lie wholly under the eyelid and keeps the rest from
+// filling beyond the eye's opening (same picture, less fill). Off only to compare against
+// drawing every cone in full.
 extern bool irisSkipsHiddenCells;

@@ -168,6 +168,13 @@ void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
     currentTarget = target;
     edgePass(sceneTarget, target, 0.0f, 0.5f, 0.0f);
 
+    // The eyelid returns over the outline, so it stays solid black.
+    if (t >= maskStart) {
+        float openness = 0.0f, width = 0.0f;
+        swarmEyelid(t, &openness, &width);
+        drawEyelidMask(openness, width);
+    }
+
     if (flags & SCENE_COPY_TO_TARGET)
         copyFrameToTarget(target);
 }

@@ -7,14 +7,12 @@
 
 int headlessRestoreResult = DISPLAY_CHANGE_SUCCESSFUL;
 
-namespace {
+namespace
+{
 
 const std::vector<DisplayMode> defaultModes = {
-    {"headless", 1600, 1200, 32, 60},
-    {"headless", 1024, 768, 32, 60},
-    {"headless", 1280, 720, 32, 60},
-    {"headless", 800, 600, 16, 60},
-    {"headless", 640, 480, 32, 75},
+    {"headless", 1600, 1200, 32, 60}, {"headless", 1024, 768, 32, 60}, {"headless", 1280, 720, 32, 60},
+    {"headless", 800, 600, 16, 60},   {"headless", 640, 480, 32, 75},
 };
 constexpr int defaultCurrent = 1;
 

@@ -1,20 +1,128 @@
 // Display modes through SDL2: the modes of display 0, switched by handing the chosen mode
 // to full-screen windows. SDL falls back to its invisible "offscreen" (or "dummy") driver
 // when there is no display; that counts as no display here.
-#include "platform/display.h"
+//
+// On X11 the desktop's RandR configuration is also noted when the display opens. SDL puts
+// the desktop mode back when a full-screen window goes, but not when the display failed
+// under the program and no call may reach SDL's connection any more: then the noted
+// configuration is set again through a connection of its own.
 #include "platform/display_sdl.h"
+#include "platform/display.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
-namespace {
+namespace
+{
 
 bool opened = false;
 bool haveRequested = false;
 SDL_DisplayMode requested{};
+
+// The desktop as it was when the display opened: the screen size and every CRTC.
+struct DesktopCrtc {
+    RRCrtc crtc;
+    RRMode mode;
+    int x, y;
+    Rotation rotation;
+    int outputCount;
+    RROutput outputs[8];
+};
+struct Desktop {
+    bool noted = false;
+    int width, height, widthMm, heightMm;
+    int crtcCount;
+    DesktopCrtc crtcs[8];
+} desktop;
+
+void noteDesktop()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    int eventBase = 0, errorBase = 0;
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources =
+        XRRQueryExtension(display, &eventBase, &errorBase) ? XRRGetScreenResourcesCurrent(display, root) : nullptr;
+    if (resources) {
+        const int screen = DefaultScreen(display);
+        desktop.width = DisplayWidth(display, screen);
+        desktop.height = DisplayHeight(display, screen);
+        desktop.widthMm = DisplayWidthMM(display, screen);
+        desktop.heightMm = DisplayHeightMM(display, screen);
+        desktop.crtcCount = 0;
+        for (int i = 0; i < resources->ncrtc && desktop.crtcCount < 8; ++i) {
+            XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+            if (!info)
+                continue;
+            DesktopCrtc& c = desktop.crtcs[desktop.crtcCount++];
+            c.crtc = resources->crtcs[i];
+            c.mode = info->mode;
+            c.x = info->x;
+            c.y = info->y;
+            c.rotation = info->rotation;
+            c.outputCount = info->noutput < 8 ? info->noutput : 8;
+            for (int o = 0; o < c.outputCount; ++o)
+                c.outputs[o] = info->outputs[o];
+            XRRFreeCrtcInfo(info);
+        }
+        XRRFreeScreenResources(resources);
+        desktop.noted = true;
+    }
+    XCloseDisplay(display);
+}
+
+// Sets the noted desktop again through a new connection. Runs in a child process with a
+// time limit: it may be called from inside an Xlib handler of the failed connection, where
+// a lock held by this process must not be able to stop it from ending.
+void putDesktopBack()
+{
+    if (!desktop.noted)
+        return;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            _exit(1);
+        const Window root = DefaultRootWindow(display);
+        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+        if (!resources)
+            _exit(1);
+        XGrabServer(display);
+        for (int i = 0; i < desktop.crtcCount; ++i) {
+            const DesktopCrtc& c = desktop.crtcs[i];
+            XRRSetCrtcConfig(display, resources, c.crtc, CurrentTime, c.x, c.y, c.mode, c.rotation,
+                             const_cast<RROutput*>(c.outputs), c.outputCount);
+        }
+        const int screen = DefaultScreen(display);
+        if (DisplayWidth(display, screen) != desktop.width || DisplayHeight(display, screen) != desktop.height)
+            XRRSetScreenSize(display, root, desktop.width, desktop.height, desktop.widthMm, desktop.heightMm);
+        XUngrabServer(display);
+        XSync(display, False);
+        _exit(0);
+    }
+    if (child < 0)
+        return;
+    for (int wait = 0; wait < 40; ++wait) { // two seconds at most
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return;
+        usleep(50 * 1000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
 
 bool isInvisibleDriver(const char* driver)
 {
@@ -72,6 +180,7 @@ bool displayOpen(const char** error)
         err = noDisplayReason();
         return false;
     }
+    noteDesktop();
     opened = true;
     return true;
 }
@@ -95,7 +204,8 @@ int displaySetMode(const DisplayMode* mode)
 {
     if (!mode) {
         // Full-screen windows give the desktop mode back when they go; nothing is left
-        // switched once they are destroyed.
+        // switched once they are destroyed, unless the display failed under them.
+        displayRestoreAfterFailure();
         haveRequested = false;
         return DISPLAY_CHANGE_SUCCESSFUL;
     }
@@ -116,4 +226,12 @@ int displaySetMode(const DisplayMode* mode)
 const SDL_DisplayMode* displayRequestedMode()
 {
     return haveRequested ? &requested : nullptr;
+}
+
+void displayRestoreAfterFailure()
+{
+    if (!haveRequested || !displayUnusable())
+        return;
+    haveRequested = false;
+    putDesktopBack();
 }

@@ -4,7 +4,11 @@
 target_sources(platform_common PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/shader_lexer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_parser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shader_parse_expr.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shader_glsl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shader_emit_expr.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shader_emit_call.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shader_emit_stmt.cpp
 )
 foreach(backend platform_sdl platform_headless)
     target_sources(${backend} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/shader_runtime_gl.cpp)

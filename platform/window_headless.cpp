@@ -4,14 +4,9 @@
 #include "platform/window_headless.h"
 #include "platform/egl_display.h"
 #include "platform/gl_loader.h"
-#include "platform/window.h"
-#include "platform/window_queue.h"
+#include "platform/window_common.h"
 
 #include <EGL/egl.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
 
 HeadlessLimits headlessLimits;
 bool headlessCursorShown = true;
@@ -19,16 +14,12 @@ bool headlessCursorShown = true;
 struct PlatformWindow {
     EglPbuffer pbuffer;
     EGLConfig config = nullptr;
-    WindowProc procedure = nullptr;
-    std::string className;
-    std::string title;
 };
 
 namespace
 {
 
 EGLDisplay display = EGL_NO_DISPLAY;
-std::vector<PlatformWindow*> windows;
 
 bool openDisplay()
 {
@@ -78,10 +69,7 @@ PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
     auto* w = new PlatformWindow;
     w->pbuffer = pbuffer;
     w->config = config;
-    w->procedure = desc.procedure;
-    w->className = desc.className ? desc.className : "";
-    w->title = desc.title ? desc.title : "";
-    windows.push_back(w);
+    windowRegister(w, desc);
     return w;
 }
 
@@ -89,10 +77,7 @@ void windowDestroy(PlatformWindow* w)
 {
     if (!w)
         return;
-    if (w->procedure)
-        w->procedure(w, WINDOW_DESTROY, 0, 0);
-    windowQueueForget(w);
-    std::erase(windows, w);
+    windowUnregister(w);
     headlessDestroyPbuffer(display, &w->pbuffer);
     delete w;
 }
@@ -126,21 +111,6 @@ WindowFormat windowDescribeFormat(PlatformWindow* w)
     return f;
 }
 
-const char* windowClassName(PlatformWindow* w)
-{
-    return w ? w->className.c_str() : "";
-}
-
-const char* windowTitle(PlatformWindow* w)
-{
-    return w ? w->title.c_str() : "";
-}
-
-WindowProc windowProcedureOf(PlatformWindow* w)
-{
-    return std::find(windows.begin(), windows.end(), w) != windows.end() ? w->procedure : nullptr;
-}
-
 bool windowPollMessage(WindowMessage* message)
 {
     return windowQueuePop(message);
@@ -156,18 +126,7 @@ bool windowHasAttributeChoice()
     return headlessLimits.attributeChoice;
 }
 
-namespace
-{
-void (*displayLostHandler)(const char*) = nullptr;
-} // namespace
-
-void windowOnDisplayLost(void (*handler)(const char*))
-{
-    displayLostHandler = handler;
-}
-
 void headlessLoseDisplay(const char* reason)
 {
-    if (displayLostHandler)
-        displayLostHandler(reason);
+    windowReportDisplayLost(reason);
 }

@@ -8,13 +8,13 @@
 // Returning from an error about the GL window is no option either: the GL library goes on
 // with the sizes of a drawable that no longer exists and corrupts memory. So an X error or
 // a lost connection ends the run from inside the handler, through the program's own fatal
-// path, with every later display call skipped. A window destroyed by another program is
-// seen first as its DestroyNotify, in the event loop, where the fatal path can still
-// restore the display.
+// path, with every later display call skipped (display_sdl.cpp then puts the desktop mode
+// back through a connection of its own). When a window destroyed by another program shows
+// up first as its DestroyNotify, in the event loop, the fatal path runs there instead,
+// with SDL still usable for the close.
 #include "platform/context.h"
 #include "platform/display_sdl.h"
-#include "platform/window.h"
-#include "platform/window_queue.h"
+#include "platform/window_common.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -32,25 +32,17 @@ struct PlatformWindow {
     SDL_Window* window = nullptr;
     unsigned long xWindow = 0; // the X11 window id, 0 on other video drivers
     SDL_GLContext context = nullptr;
-    WindowProc procedure = nullptr;
     bool fullscreen = false;
-    std::string className;
-    std::string title;
 };
 
 namespace
 {
 
-std::vector<PlatformWindow*> windows;
-
-// Set once: why the windows stopped working. unusable means no further call may
-// reach the display at all.
 // Set once the display failed under the program: failed when a window was taken away (no
 // message box then: the text goes to standard error), unusable when from then on no call
 // may reach the display at all.
 std::atomic<bool> failed{false};
 std::atomic<bool> unusable{false};
-void (*displayLostHandler)(const char*) = nullptr;
 
 const char* xErrorName(int code)
 {
@@ -70,10 +62,11 @@ const char* xErrorName(int code)
     failed = true;
     static std::atomic<bool> inside{false};
     if (!inside.exchange(true)) {
-        if (displayLostHandler)
-            displayLostHandler(reason);
-        else
+        if (!windowReportDisplayLost(reason))
             std::fprintf(stderr, "%s\n", reason);
+        // The path returned (the developer variable) or was never given: the mode still
+        // goes back before the end.
+        displayRestoreAfterFailure();
     }
     std::fflush(nullptr);
     _exit(1);
@@ -140,13 +133,13 @@ void noteDestroyed(const SDL_SysWMmsg* message)
     if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify)
         return;
     const unsigned long id = message->msg.x11.event.xdestroywindow.window;
-    for (PlatformWindow* w : windows) {
+    for (const LiveWindow& live : windowLiveList()) {
+        PlatformWindow* w = live.window;
         if (w->xWindow != 0 && w->xWindow == id) {
             // SDL must not touch it any more, nor the GL draw into it.
             w->xWindow = 0;
             failed = true;
-            if (displayLostHandler)
-                displayLostHandler("the demo window was destroyed by another program");
+            windowReportDisplayLost("the demo window was destroyed by another program");
             return;
         }
     }
@@ -170,9 +163,9 @@ void setAttributes(const WindowAttributes& a)
 
 PlatformWindow* findWindow(Uint32 id)
 {
-    for (PlatformWindow* w : windows)
-        if (SDL_GetWindowID(w->window) == id)
-            return w;
+    for (const LiveWindow& live : windowLiveList())
+        if (SDL_GetWindowID(live.window->window) == id)
+            return live.window;
     return nullptr;
 }
 
@@ -181,15 +174,15 @@ uintptr_t virtualKey(SDL_Keycode key)
 {
     switch (key) {
     case SDLK_PAUSE:
-        return 0x13;
+        return VK_PAUSE;
     case SDLK_ESCAPE:
-        return 0x1B;
+        return VK_ESCAPE;
     case SDLK_PAGEUP:
-        return 0x21;
+        return VK_PRIOR;
     case SDLK_PAGEDOWN:
-        return 0x22;
+        return VK_NEXT;
     case SDLK_HOME:
-        return 0x24;
+        return VK_HOME;
     default:
         break;
     }
@@ -227,7 +220,8 @@ bool windowApplyDisplayMode()
 {
     const SDL_DisplayMode* mode = displayRequestedMode();
     bool ok = true;
-    for (PlatformWindow* w : windows) {
+    for (const LiveWindow& live : windowLiveList()) {
+        PlatformWindow* w = live.window;
         if (!w->fullscreen || !mode)
             continue;
         ok = SDL_SetWindowDisplayMode(w->window, mode) == 0 && ok;
@@ -266,10 +260,7 @@ PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
     auto* w = new PlatformWindow;
     w->window = sdl;
     w->xWindow = xWindowOf(sdl);
-    w->procedure = desc.procedure;
     w->fullscreen = desc.fullscreen;
-    w->className = desc.className ? desc.className : "";
-    w->title = desc.title ? desc.title : "";
     if (desc.fullscreen && displayRequestedMode())
         SDL_SetWindowDisplayMode(sdl, displayRequestedMode());
     w->context = SDL_GL_CreateContext(sdl);
@@ -279,7 +270,7 @@ PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
         fail = WindowFailure::NoPixelFormat;
         return nullptr;
     }
-    windows.push_back(w);
+    windowRegister(w, desc);
     SDL_GL_MakeCurrent(sdl, w->context);
     return w;
 }
@@ -288,10 +279,7 @@ void windowDestroy(PlatformWindow* w)
 {
     if (!w)
         return;
-    if (w->procedure)
-        w->procedure(w, WINDOW_DESTROY, 0, 0);
-    windowQueueForget(w);
-    std::erase(windows, w);
+    windowUnregister(w);
     if (unusable) {
         // Any call would reach the dead connection again; the process is ending.
         delete w;
@@ -334,24 +322,6 @@ WindowFormat windowDescribeFormat(PlatformWindow* w)
     return f;
 }
 
-const char* windowClassName(PlatformWindow* w)
-{
-    return w ? w->className.c_str() : "";
-}
-
-const char* windowTitle(PlatformWindow* w)
-{
-    return w ? w->title.c_str() : "";
-}
-
-WindowProc windowProcedureOf(PlatformWindow* w)
-{
-    for (PlatformWindow* live : windows)
-        if (live == w)
-            return w->procedure;
-    return nullptr;
-}
-
 bool windowPollMessage(WindowMessage* message)
 {
     while (!windowQueuePop(message)) {
@@ -372,14 +342,14 @@ bool windowHasAttributeChoice()
     return true;
 }
 
-void windowOnDisplayLost(void (*handler)(const char*))
-{
-    displayLostHandler = handler;
-}
-
 bool displayFailed()
 {
     return failed;
+}
+
+bool displayUnusable()
+{
+    return unusable;
 }
 
 void* contextGetProcAddress(const char* name)

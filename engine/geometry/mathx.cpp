@@ -3,7 +3,6 @@
 // picture. Every angle uses PI_APPROX.
 #include "engine/geometry/mathx.h"
 
-
 #include <algorithm>
 #include <cmath>
 

@@ -5,8 +5,8 @@
 
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
-#include "engine/shell/hooks.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/hooks.h"
 
 #include <cmath>
 #include <cstdlib>

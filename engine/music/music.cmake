@@ -1,6 +1,6 @@
 # Base: the file readers the pictures share. Application: the stream, clock and bands.
 target_sources(plix_base PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/files.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_readers.cpp
 )
 target_sources(plix_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/bands.cpp

@@ -3,7 +3,7 @@
 // Also the four band energies taken from the spectrum once per frame.
 #pragma once
 
-#include "engine/music/files.h"
+#include "engine/music/file_readers.h"
 
 struct SoundStream;
 
@@ -35,4 +35,3 @@ void plixMusicSetOfflineTime(int ms);
 void plixMusicAnalyse();
 // The band sums of a given 512-bin spectrum, into bandEnergy.
 void plixMusicAnalyseSpectrum(const float* spectrum);
-

@@ -3,6 +3,6 @@ target_sources(plix_graphics PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/stats_counter.cpp
 )
 target_sources(plix_app PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/font.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/glyphs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats.cpp
 )

@@ -3,7 +3,7 @@
 // Nothing here runs per frame unless showStats is on.
 #include "engine/overlay/stats.h"
 
-#include "engine/overlay/font.h"
+#include "engine/overlay/glyphs.h"
 #include "engine/overlay/stats_counter.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"

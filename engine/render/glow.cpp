@@ -1,8 +1,8 @@
 // The glow: a pyramid of blurred, halved copies of the frame built in the lower-left
 // corner of the back buffer, then composed back onto the letterboxed screen. The blur of
 // each level is a ring of taps around its texel, summed additively at 1/taps each.
-#include "engine/render/overlays.h"
 #include "engine/render/frame.h"
+#include "engine/render/overlays.h"
 
 #include "engine/geometry/mathx.h"
 #include "engine/render/viewport.h"

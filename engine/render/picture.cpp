@@ -1,7 +1,7 @@
 // Pictures laid over the picture area. The polygon reaches beyond the visible square so
 // that coordinates 0..1 span exactly -1..1; the margin is clipped by the viewport.
-#include "engine/render/overlays.h"
 #include "engine/render/frame.h"
+#include "engine/render/overlays.h"
 
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"

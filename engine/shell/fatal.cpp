@@ -14,7 +14,8 @@
 
 LastMessage lastMessage{};
 
-namespace {
+namespace
+{
 
 char fatalBuffer[kMessageBufferSize];
 char warningBuffer[kMessageBufferSize];

@@ -26,3 +26,6 @@ int plixLoadEntryPoints();
 // 1 when the current context's extension string (or extensionStringOverride, the test
 // seam) holds name as a whole word, else 0.
 int plixHasExtension(const char* name);
+
+// The name of a GL error code for messages ("GL_OUT_OF_MEMORY", ...).
+const char* glErrorName(GLenum error);

@@ -2,14 +2,7 @@
 // developer keys that freeze, step and seek the timeline.
 #pragma once
 
-#include "platform/window.h"
-
-// Virtual-key codes, with their classic values.
-inline constexpr uintptr_t VK_PAUSE = 0x13;
-inline constexpr uintptr_t VK_ESCAPE = 0x1B;
-inline constexpr uintptr_t VK_PRIOR = 0x21; // PageUp
-inline constexpr uintptr_t VK_NEXT = 0x22;  // PageDown
-inline constexpr uintptr_t VK_HOME = 0x24;
+#include "platform/window_backend.h"
 
 // The step of PageUp and PageDown while frozen: 1/256 block.
 inline constexpr float FREEZE_STEP = 0.00390625f;

@@ -9,7 +9,8 @@
 
 #include <chrono>
 
-namespace {
+namespace
+{
 
 const auto processStart = std::chrono::steady_clock::now();
 

@@ -2,7 +2,7 @@
 // format for the capability checks, then the demo window with the chosen attributes.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/window_backend.h"
 
 PlatformWindow* plixOpenWindow(int fullscreenFlag, int depth, const char* title, int x, int y, WindowProc procedure);
 int plixReopenWindow(int fullscreenFlag, int depth, const char* title, int x, int y, WindowProc procedure,
@@ -13,7 +13,7 @@ void plixSwapBuffers();
 // Class styles and window styles, kept with their classic values: the class style says
 // whether the window is windowed, the window style whether it is a full-screen popup.
 inline constexpr unsigned CLASS_STYLE_FULLSCREEN = 0;
-inline constexpr unsigned CLASS_STYLE_WINDOWED = 3;          // redraw on horizontal and vertical resize
+inline constexpr unsigned CLASS_STYLE_WINDOWED = 3;              // redraw on horizontal and vertical resize
 inline constexpr unsigned WINDOW_STYLE_FULLSCREEN = 0x90000000u; // popup, visible
 inline constexpr unsigned WINDOW_STYLE_WINDOWED = 0x10c80000u;   // visible, caption, system menu
 

@@ -37,22 +37,6 @@ uint8_t* newImage(int width, int height)
     return pixels;
 }
 
-const char* glErrorName(GLenum error)
-{
-    switch (error) {
-    case GL_INVALID_ENUM:
-        return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE:
-        return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION:
-        return "GL_INVALID_OPERATION";
-    case GL_OUT_OF_MEMORY:
-        return "GL_OUT_OF_MEMORY";
-    default:
-        return "GL error";
-    }
-}
-
 Texture* placeholder();
 
 // Turns a filled buffer into a texture; takes ownership of pixels. An upload the GL

@@ -4,7 +4,7 @@
 // fatal error of our own, never inside the library, so the display is always restored.
 #include "engine/texture/texture.h"
 
-#include "engine/music/files.h"
+#include "engine/music/file_readers.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/hooks.h"
@@ -174,22 +174,6 @@ bool pictureFits(const char* path, const jpeg_decompress_struct& info)
         return false;
     }
     return true;
-}
-
-const char* glErrorName(GLenum error)
-{
-    switch (error) {
-    case GL_INVALID_ENUM:
-        return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE:
-        return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION:
-        return "GL_INVALID_OPERATION";
-    case GL_OUT_OF_MEMORY:
-        return "GL_OUT_OF_MEMORY";
-    default:
-        return "GL error";
-    }
 }
 
 // Drawing code does not look at GL errors, so older ones are cleared before an upload

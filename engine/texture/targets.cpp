@@ -4,8 +4,8 @@
 #include "engine/texture/texture.h"
 
 #include "engine/shell/gl.h"
-#include "engine/shell/hooks.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/hooks.h"
 
 #include <cstdlib>
 

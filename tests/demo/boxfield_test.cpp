@@ -3,6 +3,7 @@
 // into the fade target, and frames for looking at ($PLIX_FRAME_DIR).
 #include "demo/assets.h"
 #include "demo/boxfield.h"
+#include "demo/director.h"
 #include "demo/scenes.h"
 #include "engine/geometry/mathx.h"
 #include "engine/render/frame.h"
@@ -165,14 +166,63 @@ TEST_F(BoxField, CopiesTheFinishedFrameIntoTheFadeTarget)
     expectNoGLError();
 }
 
+// From block 19.85 to 21 scene two draws over scene three without clearing, so scene
+// three's sparkles are outlined together with the field.
+TEST_F(BoxField, SceneThreeIsOutlinedUnderSceneTwoAt20)
+{
+    const float t = 20.0f;
+    sparkleTreeScene(t - 16.0f, t, 0, nullptr, 0, output());
+    draw(t - 19.75f, SCENE_NO_CLEAR);
+    const std::vector<uint8_t> together = readFrame();
+    saveFrame("boxfield-over-tree-20.00");
+    draw(t - 19.75f, 0);
+    const std::vector<uint8_t> alone = readFrame();
+    int extra = 0;
+    for (size_t i = 0; i < together.size(); i += 4)
+        extra += together[i] > alone[i] + 40;
+    EXPECT_GT(extra, 2000);
+
+    const float bands[4] = {0, 0, 0, 0};
+    drawDemoFrame(t, bands);
+    saveFrame("demo-20.00");
+    expectNoGLError();
+}
+
+// From block 28 to 28.75 scene two renders into fadeTarget before scene four draws the
+// frame; the Director fades the copy out over scene four until 28.5.
+TEST_F(BoxField, RendersIntoTheFadeTargetUnderSceneFourAt28)
+{
+    const float bands[4] = {0, 0, 0, 0};
+    int width = 0, height = 0;
+    for (float t : {28.0f, 28.25f, 28.5f, 28.7f}) {
+        drawDemoFrame(t, bands);
+        char name[32];
+        std::snprintf(name, sizeof name, "demo-%.2f", t);
+        saveFrame(name);
+        const std::vector<uint8_t> viaDirector = textureArea(fadeTarget, &width, &height);
+        draw(static_cast<float>(static_cast<double>(t) - 19.75), SCENE_COPY_TO_TARGET, fadeTarget);
+        EXPECT_EQ(viaDirector, textureArea(fadeTarget, &width, &height)) << "t = " << t;
+    }
+    // Half way through the cross-fade the frame mixes both pictures: it differs from the
+    // frame with scene four alone, just after the fade.
+    drawDemoFrame(28.25f, bands);
+    const std::vector<uint8_t> fading = readFrame();
+    drawDemoFrame(28.5f, bands);
+    EXPECT_NE(fading, readFrame());
+    expectNoGLError();
+}
+
 TEST_F(BoxField, FramesAlongTheFlight)
 {
-    for (float t : {0.1f, 0.5f, 1.0f, 1.5f, 2.2f, 2.6f, 3.5f, 4.3f, 5.0f, 5.9f, 6.5f, 7.2f, 8.0f, 8.99f}) {
+    for (float t :
+         {0.1f, 0.5f, 1.0f, 1.5f, 2.2f, 2.6f, 3.5f, 4.3f, 5.0f, 5.9f, 6.5f, 7.2f, 7.8f, 8.25f, 8.5f, 8.75f, 8.99f}) {
         draw(t);
         const std::vector<uint8_t> frame = readFrame();
-        // Something of the sphere or the field is in every frame, even at the end, looking
-        // up past the last beams at the sphere's dark pole.
-        EXPECT_GT(brightPixels(frame, 24), 10) << "t = " << t;
+        // The field is in view of every frame that is shown; after t = 8.75 (block 28.5) the
+        // frames go only into the finished cross-fade, looking up at the sphere's dark pole.
+        if (t <= 8.5f) {
+            EXPECT_GT(brightPixels(frame, 24), 1000) << "t = " << t;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "boxfield-%.2f", t);
         saveFrame(name);

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-class DemoTest : public ::testing::Test {
-protected:
+class DemoTest : public ::testing::Test
+{
+  protected:
     // 1280 x 720 at 16:9 unless a suite calls openDemoContext itself first.
     static void SetUpTestSuite();
     static void TearDownTestSuite();

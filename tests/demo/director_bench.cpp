@@ -239,9 +239,20 @@ void fixedPassesFloor()
     glDisable(GL_TEXTURE_2D);
 }
 
-// 2000 depth-tested cones from one display list, zoomed by m, over a grey background.
-void conesFloor(const float* points, float m)
+// 2000 depth-tested cones from one display list, zoomed by m and turned, each in a colour
+// of its own (a colour that changes between calls is state the GL must take in), over a
+// grey background.
+void conesFloor(const float* points, float m, float turn)
 {
+    static float colours[2000][3];
+    static bool coloured = false;
+    if (!coloured) {
+        uint32_t state = 99;
+        for (auto& c : colours)
+            for (float& x : c)
+                x = 0.1f + 0.9f * static_cast<float>((state = state * 69069u + 1u) >> 8) / 16777216.0f;
+        coloured = true;
+    }
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -254,10 +265,11 @@ void conesFloor(const float* points, float m)
     glDepthMask(GL_TRUE);
     glScalef(1.0f, 1.7777778f, 1.0f);
     glScalef(m, m, 1.0f);
+    glRotatef(turn, 0.0f, 0.0f, 1.0f);
     for (int i = 0; i < 2000; ++i) {
         glPushMatrix();
         glTranslatef(points[3 * i], points[3 * i + 1], 0.0f);
-        glColor4f(0.5f, 0.4f, 0.3f, 1.0f);
+        glColor4f(colours[i][0], colours[i][1], colours[i][2], 1.0f);
         glCallList(fanFloorList);
         glPopMatrix();
     }
@@ -372,7 +384,8 @@ void BM_FixedPasses(benchmark::State& state)
 BENCHMARK(BM_FixedPasses)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Scene one alone with its edge pass; the argument is ten times the local time
-// (0: zoom 41, eye shut; 30: zoom 2.5; 45: zoom 1, eye open; 60: the eye narrowing).
+// (0: zoom 41, eye shut; 25: zoom 1.8, eye two-thirds open; 45: zoom 1, eye wide open;
+// 65: the eye narrowing). Whole blocks are blinks, so none is chosen.
 void iris(float t)
 {
     irisScene(t, t, 0, kIrisEdges, 0, &glowChain->levels[0]);
@@ -380,7 +393,7 @@ void iris(float t)
 void irisRaw(float t)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    conesFloor(floorPoints.data(), irisZoom(t));
+    conesFloor(floorPoints.data(), irisZoom(t), 30.0f * t);
     maskAndEdgeFloor();
 }
 void BM_IrisScene(benchmark::State& state)
@@ -389,7 +402,7 @@ void BM_IrisScene(benchmark::State& state)
     layoutForFloor(t);
     compare(state, iris, irisRaw, t);
 }
-BENCHMARK(BM_IrisScene)->Arg(0)->Arg(30)->Arg(45)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_IrisScene)->Arg(0)->Arg(25)->Arg(45)->Arg(65)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A whole frame of the opening through the Director: scene one and the fixed passes.
 void frame(float t)
@@ -407,7 +420,7 @@ void BM_DemoFrame(benchmark::State& state)
     layoutForFloor(t);
     compare(state, frame, frameRaw, t);
 }
-BENCHMARK(BM_DemoFrame)->Arg(0)->Arg(30)->Arg(45)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DemoFrame)->Arg(0)->Arg(25)->Arg(45)->Arg(65)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The cones alone, raw, at zoom 1 and 41 over the scattered disc of block 0: how the
 // floor grows with the fill.
@@ -418,7 +431,7 @@ void BM_ConesFloor(benchmark::State& state)
     layoutForFloor(0.0f);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        conesFloor(floorPoints.data(), static_cast<float>(state.range(0)));
+        conesFloor(floorPoints.data(), static_cast<float>(state.range(0)), 0.0f);
         glFinish();
     }
 }

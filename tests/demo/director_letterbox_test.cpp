@@ -3,6 +3,7 @@
 
 #include "demo/assets.h"
 #include "demo/director.h"
+#include "demo/scene_iris.h"
 #include "demo/scenes.h"
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
@@ -65,4 +66,20 @@ TEST_F(LetterboxTest, IrisClearsOnlyWhenNotToldOtherwise)
         EXPECT_NE(pixel(512, 400) >> 24, 0xFFu) << "flags " << flags;
     }
     expectNoGLError();
+}
+
+TEST_F(LetterboxTest, IrisClipsItsConesToTheEyeOnTheSmallerTargetToo)
+{
+    // The scene's viewport is 1024 x 576 here; the clip to the eye's opening follows it.
+    const int options[2] = {0, 1};
+    for (float t : {0.5f, 2.5f, 6.9f}) {
+        std::vector<uint8_t> frames[2];
+        for (bool skip : {false, true}) {
+            irisSkipsHiddenCells = skip;
+            irisScene(t, t, 0, options, 0, &glowChain->levels[0]);
+            frames[skip] = readFrame();
+        }
+        irisSkipsHiddenCells = true;
+        EXPECT_TRUE(frames[0] == frames[1]) << "t " << t;
+    }
 }

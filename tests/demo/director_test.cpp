@@ -1,4 +1,5 @@
 // The Director's timeline and the numbers of its finishing passes.
+#include "tests/demo/alloc_counter.h"
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"
@@ -16,69 +17,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Counts the C++ allocations made while countAllocations is on. Every plain and nothrow
-// form of new and delete is replaced, so that they all pair malloc with free.
-namespace
-{
-std::atomic<bool> countAllocations{false};
-std::atomic<int> allocations{0};
-
-void* allocate(std::size_t size) noexcept
-{
-    if (countAllocations)
-        ++allocations;
-    return std::malloc(size ? size : 1);
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    if (void* p = allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace
 {
@@ -341,20 +279,20 @@ TEST_F(DirectorFrameTest, FrameLoopAllocatesNothing)
     // combinations it has not seen (its shader compiler allocates with new); the second
     // pass is the steady frame loop.
     const float bands[4] = {5.0f, 2.0f, 1.0f, 0.5f};
-    const float times[] = {0.5f, 2.5f, 4.5f, 8.5f, 9.9f, 28.2f, 35.5f};
+    // A handful of moments only: the software rasterizer keeps a bounded cache of compiled
+    // state variants, and a longer round would evict and recompile them (the sparkle and box
+    // scenes are covered by their own suites).
+    const float times[] = {0.5f, 2.5f, 4.5f, 8.5f, 9.9f, 24.0f, 28.2f, 35.5f};
     for (float t : times)
         drawDemoFrame(t, bands);
-    allocations = 0;
-    countAllocations = true;
+    startCountingAllocations();
     for (float t : times)
         drawDemoFrame(t, bands);
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(stopCountingAllocations(), 0);
 
-    countAllocations = true;
+    startCountingAllocations();
     const std::string counted(100, 'x');
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 1) << "the counter sees an allocation";
+    EXPECT_EQ(stopCountingAllocations(), 1) << "the counter sees an allocation";
 }
 
 TEST_F(DirectorFrameTest, WholeTimelineDrawsWithoutGLErrors)

@@ -4,9 +4,9 @@
 #include "demo/assets.h"
 #include "demo/scene_iris.h"
 #include "demo/scenes.h"
-#include "engine/render/frame.h"
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
+#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -115,9 +115,12 @@ TEST_F(IrisTest, ShowsTheMosaicInsideTheAlmondAndBlackOutside)
         {5.0f, 0.0f, 0.6f, false},
         {5.0f, 0.3f, 0.05f, true},
         {5.05f, 0.0f, 0.6f, true},
-        // Block 7: the eye narrowed to half its width.
-        {7.0f, 0.6f, 0.0f, false},
-        {7.0f, -0.6f, 0.0f, false},
+        // Block 6.9: the eye narrowed to about half its width (7.0 itself is a blink).
+        {6.9f, 0.38f, 0.0f, true},
+        {6.9f, 0.6f, 0.0f, false},
+        {6.9f, -0.6f, 0.0f, false},
+        {6.9f, 0.0f, 0.4f, true},
+        {6.9f, 0.0f, 0.55f, false}, // half-height openness * width, about 0.47
     };
     for (const Case& c : cases) {
         drawIris(c.t, kPlain, 0, level0());
@@ -249,13 +252,14 @@ TEST_F(IrisTest, CopiesIntoTheTargetOnlyWhenAsked)
 
 TEST_F(IrisTest, LeavingOutTheConesUnderTheLidChangesNoPixel)
 {
-    // Shut, slit, blinking, narrowed and wide eyes, zoomed in and not, the square target.
+    // Shut (block 0 and the blinks at whole blocks), slit, half open, open, narrowed and
+    // wide eyes, zoomed in and not, the square target.
     struct Case {
         float t;
         bool square;
     };
-    const Case cases[] = {{0.0f, false}, {0.5f, false}, {1.0f, false}, {2.0f, false}, {3.0f, false},
-                          {3.0f, true},  {5.0f, false}, {6.0f, false}, {7.0f, false}, {8.3f, false}};
+    const Case cases[] = {{0.0f, false}, {0.5f, false}, {1.0f, false}, {1.5f, false}, {2.5f, false}, {2.5f, true},
+                          {3.5f, false}, {5.0f, false}, {6.5f, false}, {6.9f, false}, {7.5f, false}, {8.3f, false}};
     for (const Case& c : cases) {
         std::vector<uint8_t> frames[2];
         for (bool skip : {false, true}) {
@@ -267,7 +271,7 @@ TEST_F(IrisTest, LeavingOutTheConesUnderTheLidChangesNoPixel)
         EXPECT_TRUE(frames[0] == frames[1]) << "t " << c.t << (c.square ? " on the square target" : "");
     }
     // The same with the plain picture (no edge pass), where the cells' colours show.
-    for (float t : {3.0f, 7.0f}) {
+    for (float t : {2.5f, 6.9f}) {
         std::vector<uint8_t> frames[2];
         for (bool skip : {false, true}) {
             irisSkipsHiddenCells = skip;

@@ -1,6 +1,7 @@
 // The sparkle scenes inside the whole frame (the Director's timeline and finishing
 // passes): scene five over the shrinking mosaic, the hand-overs at blocks 10, 16 and 18,
 // the same picture for the same time, and no allocation in the frame loop.
+#include "tests/demo/alloc_counter.h"
 #include "tests/demo/demo_fixture.h"
 #include "tests/demo/sphere_tree_support.h"
 
@@ -8,75 +9,9 @@
 #include "demo/sphere_shell.h"
 #include "engine/shell/globals.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <string>
-
-// Counts the C++ allocations made while countAllocations is on.
-namespace
-{
-std::atomic<bool> countAllocations{false};
-std::atomic<int> allocations{0};
-} // namespace
-
-void* countedAllocation(std::size_t size) noexcept
-{
-    if (countAllocations)
-        ++allocations;
-    return std::malloc(size ? size : 1);
-}
-
-// Every plain form is replaced, so nothing allocated by one family is freed by another
-// (the GL driver's compiler uses the nothrow and array forms too).
-void* operator new(std::size_t size)
-{
-    if (void* p = countedAllocation(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    if (void* p = countedAllocation(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocation(size);
-}
-// The replacement pair is malloc and free underneath, which the compiler cannot see
-// through once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -177,15 +112,8 @@ TEST_F(DemoTest, FrameLoopAllocatesNothing)
     const float times[] = {8.2f, 9.5f, 11.0f, 13.5f, 15.2f, 16.5f, 17.9f, 18.5f, 19.9f, 20.6f};
     for (float t : times)
         drawDemoFrame(t, kBands); // first use of tables and of the driver's state variants
-    allocations = 0;
-    countAllocations = true;
+    startCountingAllocations();
     for (float t : times)
         drawDemoFrame(t, kBands);
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 0);
-
-    countAllocations = true;
-    const std::string counted(100, 'x');
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 1) << "the counter sees an allocation";
+    EXPECT_EQ(stopCountingAllocations(), 0);
 }

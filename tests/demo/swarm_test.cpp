@@ -2,6 +2,7 @@
 // the moments without a direction (t = 0, a point at the centre), the white ground, the
 // eyelid's numbers, and frames for looking at ($PLIX_FRAME_DIR).
 #include "demo/assets.h"
+#include "demo/director.h"
 #include "demo/scenes.h"
 #include "demo/swarm.h"
 #include "engine/geometry/mathx.h"
@@ -13,6 +14,7 @@
 #include "tests/demo/draw_recorder.h"
 #include "tests/demo/scene_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -158,6 +160,60 @@ TEST_F(Swarm, WhiteGroundOutlinedAtHalfStrength)
     expectNoGLError();
 }
 
+// The eyelid over the outline: from t = 5, with its sides off screen at first, over the
+// corners once it has narrowed, blinking at whole blocks and shut from t = 9.
+TEST_F(Swarm, EyelidCoversTheOutlineFromT5AndShutsAt9)
+{
+    auto litInCorner = [](float t) {
+        draw(t);
+        const std::vector<uint8_t> frame = readFrame();
+        int lit = 0;
+        for (int y = 620; y < 720; ++y)
+            for (int x = 0; x < 160; ++x)
+                lit += frame[4 * (y * 1280 + x)] > 30;
+        return lit;
+    };
+    auto litAnywhere = [](float t) {
+        draw(t);
+        const std::vector<uint8_t> frame = readFrame();
+        int lit = 0;
+        for (size_t i = 0; i < frame.size(); i += 4)
+            lit += frame[i] > 8 || frame[i + 1] > 8 || frame[i + 2] > 8;
+        return lit;
+    };
+    EXPECT_GT(litInCorner(4.99f), 50); // no mask yet
+    EXPECT_EQ(litAnywhere(5.0f), 0);   // a blink at the whole block
+    EXPECT_GT(litInCorner(5.05f), 50); // width near 2: the lids' sides lie off screen
+    EXPECT_EQ(litInCorner(5.6f), 0);   // narrowed: the upper lid covers the corner
+    EXPECT_GT(litAnywhere(7.5f), 5000);
+    EXPECT_EQ(litAnywhere(9.0f), 0);
+    EXPECT_EQ(litAnywhere(9.6f), 0);
+    saveFrame("swarm-closed-9.60");
+}
+
+// The demo's last blocks: the end picture over the closing eye, then the shut eye alone
+// (only the Director's teal lift is left), and the end at 38.
+TEST_F(Swarm, DemoEndsWithTheEyeShut)
+{
+    const float bands[4] = {0, 0, 0, 0};
+    for (float t : {33.5f, 35.5f, 36.0f, 37.2f}) {
+        drawDemoFrame(t, bands);
+        char name[32];
+        std::snprintf(name, sizeof name, "demo-%.2f", t);
+        saveFrame(name);
+    }
+    // t = 37.2: scene four at 9.2, shut; the end picture has faded out at 37.
+    const std::vector<uint8_t> shut = readFrame();
+    int red = 0;
+    for (size_t i = 0; i < shut.size(); i += 4)
+        red = std::max<int>(red, shut[i]);
+    EXPECT_LE(red, 8);
+    const int before = quitCounter;
+    drawDemoFrame(38.0f, bands);
+    EXPECT_EQ(quitCounter, before + 1);
+    quitCounter = before;
+}
+
 TEST_F(Swarm, SameTimeSamePicture)
 {
     draw(6.5f);
@@ -169,7 +225,7 @@ TEST_F(Swarm, SameTimeSamePicture)
 
 TEST_F(Swarm, FramesAlongTheScene)
 {
-    for (float t : {0.0f, 0.25f, 1.0f, 3.0f, 5.0f, 5.5f, 7.0f, 8.5f, 9.0f, 9.9f}) {
+    for (float t : {0.0f, 0.25f, 1.0f, 3.0f, 5.05f, 5.5f, 6.5f, 7.3f, 8.5f, 8.8f, 9.0f, 9.9f}) {
         draw(t);
         char name[32];
         std::snprintf(name, sizeof name, "swarm-%.2f", t);

@@ -16,27 +16,9 @@ set -uo pipefail
 
 program=$(realpath "$1")
 mode=$2
-work=$(mktemp -d)
-xvfb_pid=""
-demo_pid=""
-cleanup() {
-    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/stderr" ] && sed 's/^/  demo: /' "$work/stderr"
-    exit 1
-}
-
-[ -x "$program" ] || fail "$program is not built"
-
-here=$(cd "$(dirname "$0")" && pwd)
-cat "$here/../lsan.supp" "$here/lsan_sdl.supp" "$here/lsan_gtk.supp" >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+use_leak_suppressions lsan_sdl.supp lsan_gtk.supp
 export SDL_AUDIODRIVER=dummy
 # No accessibility bus under Xvfb; without this GTK warns that it cannot reach one.
 export NO_AT_BRIDGE=1
@@ -82,16 +64,7 @@ for tool in Xvfb xdotool xwd; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/displayfd" ] && break
-    sleep 0.1
-done
-[ -s "$work/displayfd" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+start_xvfb 1024x768x24
 
 # find_window NAME-REGEX: the window id, waiting up to 10 s while the program runs.
 find_window() {

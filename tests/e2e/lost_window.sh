@@ -1,30 +1,20 @@
 #!/usr/bin/env bash
 # The running demo loses its window or its display under Xvfb.
-#   lost_window.sh PROGRAM destroyed   another client destroys the demo window
-#   lost_window.sh PROGRAM killed      the server closes the demo's connection
+#   lost_window.sh PROGRAM destroyed MODETOOL   another client destroys the demo window
+#   lost_window.sh PROGRAM killed MODETOOL      the server closes the demo's connection
 # Either way the program must end within a few seconds with exit code 1 and one line of
-# its own on standard error, not Xlib's text, and never hang.
+# its own on standard error, not Xlib's text, and never hang. The desktop is set to a
+# mode smaller than the screen's largest, so the full-screen demo switches the display;
+# after the end the desktop mode must be back.
 set -uo pipefail
 
 program=$1
 mode=$2
-work=$(mktemp -d)
-xvfb_pid=""
-demo_pid=""
-cleanup() {
-    [ -n "$demo_pid" ] && kill -KILL "$demo_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/stderr" ] && sed 's/^/  demo: /' "$work/stderr"
-    exit 1
-}
-
-[ -x "$program" ] || fail "$program is not built"
+modetool=$3
+desktop=1024x768
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+demo_kill_signal=KILL
+[ -x "$modetool" ] || fail "$modetool is not built"
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
@@ -35,21 +25,13 @@ killed) action=windowkill expected="lost the connection to the display" ;;
 *) fail "unknown mode $mode" ;;
 esac
 
-here=$(cd "$(dirname "$0")" && pwd)
-cat "$here/../lsan.supp" "$here/lsan_sdl.supp" >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+use_leak_suppressions lsan_sdl.supp
 
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/displayfd" ] && break
-    sleep 0.1
-done
-[ -s "$work/displayfd" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+# No reset when the last client goes, so the desktop mode set below stays.
+start_xvfb 1280x1024x24 -noreset
+"$modetool" set "$desktop" || fail "could not set the desktop to $desktop"
 
+# The dialog's defaults without the dialog: full screen in the first listed mode.
 SDL_AUDIODRIVER=dummy "$program" --no-dialog 2>"$work/stderr" &
 demo_pid=$!
 
@@ -64,6 +46,7 @@ sleep 4
 kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before its window was taken away"
 window=$(xdotool search --name "VOXA: Ombravel" 2>/dev/null | tail -n1)
 [ -n "$window" ] || fail "no demo window appeared"
+running=$("$modetool" get)
 
 xdotool "$action" "$window" >/dev/null 2>&1
 # A few seconds at most; a hung program is killed and fails the test.
@@ -81,5 +64,13 @@ demo_pid=""
 [ "$code" -eq 1 ] || fail "exit code $code, expected 1"
 grep -q "^VOXA: Ombravel: error: $expected" "$work/stderr" || fail "no message of our own saying '$expected'"
 grep -q -e "X Error of failed request" -e "XIO:" "$work/stderr" && fail "Xlib's own text was printed"
+after=$("$modetool" get)
+if [ "$running" != "$desktop" ]; then
+    [ "$after" = "$desktop" ] || fail "the display stayed in $after after the end, expected the desktop's $desktop"
+    restored="the display mode $running went back to $desktop"
+else
+    restored="the run did not switch the display mode (windowed), so there was none to restore"
+fi
 echo "ok: $mode: exit code 1 with '$(grep -m1 "^VOXA: Ombravel: error:" "$work/stderr")'"
+echo "ok: $restored"
 exit 0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end runs of the real program.
 #   run_demo.sh PROGRAM display     Xvfb + dummy audio: runs a few seconds, takes a
-#                                   screenshot, presses Esc, expects exit code 0.
+#                                   screenshot, checks the black bars of the full-screen
+#                                   4:3 picture, presses Esc, expects exit code 0.
 #   run_demo.sh PROGRAM seek        Xvfb: PageDown held until past block 38; the demo must
 #                                   end by itself with exit code 0.
 #   run_demo.sh PROGRAM nodisplay   no DISPLAY/WAYLAND_DISPLAY: expects the "no display"
@@ -10,29 +11,11 @@ set -uo pipefail
 
 program=$1
 mode=$2
-work=$(mktemp -d)
-xvfb_pid=""
-demo_pid=""
-cleanup() {
-    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/stderr" ] && sed 's/^/  demo: /' "$work/stderr"
-    exit 1
-}
-
-[ -x "$program" ] || fail "$program is not built"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Under the sanitizers, the leak report must skip what SDL's own libraries keep, on top of
 # the suppressions the test run already uses.
-here=$(cd "$(dirname "$0")" && pwd)
-cat "$here/../lsan.supp" "$here/lsan_sdl.supp" >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+use_leak_suppressions lsan_sdl.supp
 
 if [ "$mode" = nodisplay ]; then
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr"
@@ -50,19 +33,43 @@ for tool in Xvfb xdotool xwd; do
 done
 [ -f data/vika3.ogg ] || fail "data/ is not generated (build the data target)"
 
-# Xvfb picks a free display number itself and reports it on the descriptor.
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/displayfd" ] && break
-    sleep 0.1
-done
-[ -s "$work/displayfd" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+# The screenshot's colours, three bytes a pixel from the top row down. The screen's pixels
+# are 32 bits with the top byte unused, and ffmpeg reads that byte as alpha; converting to
+# plain RGB drops it, so what is compared is what the screen shows.
+screen_rgb() {
+    ffmpeg -loglevel error -y -i "$work/screen.xwd" -f rawvideo -pix_fmt rgb24 "$work/screen.rgb" ||
+        fail "ffmpeg could not read the screenshot"
+}
 
-SDL_AUDIODRIVER=dummy "$program" --no-dialog 2>"$work/stderr" &
+# Number of bytes that are not zero in rows [first, first + count) of the screenshot.
+lit_bytes() {
+    tail -c +$(($1 * 1024 * 3 + 1)) "$work/screen.rgb" | head -c $(($2 * 1024 * 3)) | tr -d '\000' | wc -c
+}
+
+# Full screen at 4:3 on the 1024x768 screen, the 16:9 picture is rows 96 to 671 and the bars
+# above and below it must be black. The check waits for a frame of the running demo: its
+# colour lift leaves no pixel of the picture black, while the frames before the music are
+# black all over.
+check_letterbox() {
+    for _ in $(seq 40); do
+        screen_rgb
+        [ "$(lit_bytes 96 1)" -gt 0 ] && [ "$(lit_bytes 671 1)" -gt 0 ] && break
+        kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before its frames were seen"
+        sleep 0.25
+        xwd -root -silent >"$work/screen.xwd" || fail "xwd could not take a screenshot"
+    done
+    [ "$(lit_bytes 96 1)" -gt 0 ] && [ "$(lit_bytes 671 1)" -gt 0 ] ||
+        fail "no demo frame filling rows 96 to 671 within 10 s (none drawn, or the picture is out of place)"
+    local top bottom
+    top=$(lit_bytes 0 96)
+    bottom=$(lit_bytes 672 96)
+    [ "$top" -eq 0 ] && [ "$bottom" -eq 0 ] ||
+        fail "the letterbox bars are not black ($top lit bytes above the picture, $bottom below)"
+}
+
+start_xvfb 1024x768x24
+
+SDL_AUDIODRIVER=dummy "$program" --no-dialog --aspect 4:3 2>"$work/stderr" &
 demo_pid=$!
 
 # Start-up includes a two-second pause before the music; give it time to run frames.
@@ -93,6 +100,7 @@ else
     xwd -root -silent >"$work/screen.xwd" || fail "xwd could not take a screenshot"
     size=$(stat -c %s "$work/screen.xwd")
     [ "$size" -gt $((1024 * 768 * 3)) ] || fail "screenshot is empty ($size bytes)"
+    check_letterbox
     xdotool key --clearmodifiers Escape
 fi
 for _ in $(seq 100); do

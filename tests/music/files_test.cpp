@@ -1,6 +1,6 @@
 // The file readers refuse anything but a regular file at once: a FIFO with no writer, a
 // device and a directory all give the open error instead of waiting or reading garbage.
-#include "engine/music/music.h"
+#include "engine/music/file_readers.h"
 #include "engine/shell/fatal.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The statistics overlay: the glyph atlas, text printed into the panel bitmap, the clipping
 // at its edges, and the panel drawn over a real frame on the headless GL.
-#include "engine/overlay/font.h"
+#include "engine/overlay/glyphs.h"
 #include "engine/overlay/stats.h"
 #include "engine/overlay/stats_counter.h"
 #include "engine/render/viewport.h"
@@ -221,11 +221,13 @@ TEST_F(StatsTest, FrameRateAveragesMeasuredFrames)
         EXPECT_EQ(statsRates().framesCounted, start.framesCounted);
         EXPECT_EQ(statsRates().average, start.average);
     }
-    draw(20.0);
-    const Measured first = draw(20.0);
+    // Frames far longer than the call itself (which can take tens of milliseconds under the
+    // sanitizers), so a slower frame is slower whatever the call costs.
+    draw(200.0);
+    const Measured first = draw(200.0);
     EXPECT_GE(first.rates.fps, first.slowest);
     EXPECT_LE(first.rates.fps, first.fastest);
-    const Measured second = draw(40.0);
+    const Measured second = draw(400.0);
     EXPECT_GE(second.rates.fps, second.slowest);
     EXPECT_LE(second.rates.fps, second.fastest);
     EXPECT_EQ(second.rates.framesCounted, first.rates.framesCounted + 1);

@@ -5,7 +5,7 @@
 
 #include "platform/context.h"
 #include "platform/shader_runtime.h"
-#include "platform/window.h"
+#include "platform/window_backend.h"
 #include "tests/gl_fixture.h"
 
 #include <string>

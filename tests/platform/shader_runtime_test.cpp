@@ -93,13 +93,15 @@ void expectColour(const Rgba& got, const Rgba& want, const std::string& what)
         EXPECT_NEAR(got[i], want[i], 1.5 / 255) << what << " channel " << i;
 }
 
+// A fragment program body for evaluate() and the colour it must draw.
+struct BodyCase {
+    const char* body;
+    Rgba want;
+};
+
 TEST_F(ShaderRuntimeTest, ExpressionsComputeWhatTheTextSays)
 {
-    struct Case {
-        const char* body;
-        Rgba want;
-    };
-    const Case cases[] = {
+    const BodyCase cases[] = {
         // precedence and associativity
         {"return float4(0.1 + 0.2 * 2, (0.1 + 0.2) * 2, 1 - 0.25 - 0.25, 1.0 / 4 / 0.5);", {0.5f, 0.6f, 0.5f, 0.5f}},
         {"return float4(-0.25 + 0.75, -(0.25 - 0.75), 2 * -0.1 + 0.5, 1 > 2 ? 0.0 : 1.0);", {0.5f, 0.5f, 0.3f, 1}},
@@ -116,6 +118,18 @@ TEST_F(ShaderRuntimeTest, ExpressionsComputeWhatTheTextSays)
         // intrinsics
         {"return float4(lerp(0.2, 0.6, 0.5), clamp(1.5, 0, 1), abs(-0.3), saturate(-2));", {0.4f, 1, 0.3f, 0}},
         {"return float4(lerp(u.xy, u.zw, 0.5), dot(u.xy, float2(1, 1)), max(u.x, u.w));", {0.2f, 0.3f, 0.3f, 0.4f}},
+        // matrices act per component under the operators, '*=' included
+        {"float2x2 n = m; n *= m; return float4(n[0], n[1]);", {0.01f, 0.04f, 0.09f, 0.16f}},
+        {"float2x2 n = m * m + m; return float4(n[0], n[1]);", {0.11f, 0.24f, 0.39f, 0.56f}},
+        {"float2x2 n = m; n *= 2; return float4(n[1], n[0]);", {0.6f, 0.8f, 0.2f, 0.4f}},
+        // vector indexing, a while loop over an int, the logical operators
+        {"return float4(u[3], u[0], 0, 1);", {0.4f, 0.1f, 0, 1}},
+        {"float s = 0; int i = 0; while (i < 3) { s += 0.25; i++; }"
+         "return float4(s, !(s > 1) ? 1.0 : 0.0, s > 0.5 && s < 1 ? 1.0 : 0.0, s < 0.5 || s > 2 ? 1.0 : 0.0);",
+         {0.75f, 1, 1, 0}},
+        // const is accepted and dropped; half and fixed are float; bool locals, vector ternaries
+        {"const half2 h = u.xy; fixed f = 0.5; return float4(h, f, 1);", {0.1f, 0.2f, 0.5f, 1}},
+        {"bool far = u.x > 0.5; return far ? float4(1, 1, 1, 1) : u;", {0.1f, 0.2f, 0.3f, 0.4f}},
         // several names in one declaration, initialisers that use earlier names
         {"float a = 0.25, b = a * 2, c; c = b - a; return float4(a, b, c, 1);", {0.25f, 0.5f, 0.25f, 1}},
         // control flow
@@ -123,8 +137,54 @@ TEST_F(ShaderRuntimeTest, ExpressionsComputeWhatTheTextSays)
          "return float4(s, 0, 0, 1);",
          {1, 0, 0, 1}},
     };
-    for (const Case& c : cases)
+    for (const BodyCase& c : cases)
         expectColour(evaluate(c.body), c.want, c.body);
+    expectNoGLError();
+}
+
+// Every intrinsic the language offers, each at a point where a wrong GLSL mapping shows.
+TEST_F(ShaderRuntimeTest, IntrinsicsComputeTheirFunctions)
+{
+    const BodyCase cases[] = {
+        {"return float4(sin(0.5), cos(0.5), tan(0.5), asin(0.5));", {0.4794f, 0.8776f, 0.5463f, 0.5236f}},
+        {"return float4(acos(0.5) - 0.5, atan(0.5), atan2(0.5, 2), exp(-1));", {0.5472f, 0.4636f, 0.2450f, 0.3679f}},
+        {"return float4(exp2(-1), log(2), log2(1.5), sqrt(0.25));", {0.5f, 0.6931f, 0.5850f, 0.5f}},
+        {"return float4(rsqrt(16), frac(1.25), floor(1.75) - 0.5, ceil(0.25) - 0.5);", {0.25f, 0.25f, 0.5f, 0.5f}},
+        {"return float4(sign(-2) + 1.5, radians(45), degrees(0.01), pow(0.5, 2));", {0.5f, 0.7854f, 0.5730f, 0.25f}},
+        {"return float4(min(0.3, 0.6), step(0.5, 0.4), step(0.5, 0.6), smoothstep(0, 1, 0.25));",
+         {0.3f, 0, 1, 0.15625f}},
+        {"return float4(normalize(float2(3, 4)), reflect(float2(0.6, -0.2), float2(0, 1)));", {0.6f, 0.8f, 0.6f, 0.2f}},
+        {"return float4(length(float2(0.3, 0.4)), distance(u.xy, u.zw), dot(u, u),"
+         " cross(float3(0.5, 0, 0), float3(0, 0.5, 0)).z);",
+         {0.5f, 0.2828f, 0.3f, 0.25f}},
+    };
+    for (const BodyCase& c : cases)
+        expectColour(evaluate(c.body), c.want, c.body);
+    expectNoGLError();
+}
+
+// The varyings beside position and texture coordinate: colour and normal into the vertex
+// program, colour and a second coordinate set out of it and into the fragment program.
+TEST_F(ShaderRuntimeTest, ColourNormalAndOutParametersPassThroughTheStages)
+{
+    const char* vertexText = "float4 main(float4 p : POSITION, float4 n : NORMAL, float4 c : COLOR0,\n"
+                             "            out float4 oc : COLOR0, out float4 ot : TEXCOORD1) : POSITION\n"
+                             "{ oc = c; ot = n; return p; }";
+    const char* fragmentText = "float4 main(float4 c : COLOR, float4 t : TEXCOORD1) : COLOR\n"
+                               "{ return float4(c.r, c.g, t.y, t.w + 0.5); }";
+    ShaderProgram* vertex = load(vertexText, ShaderProfile::ARBVP1);
+    ShaderProgram* fragment = load(fragmentText, ShaderProfile::ARBFP1);
+    glColor4f(0.2f, 0.4f, 0.9f, 1);
+    glNormal3f(0, 0.6f, 0.8f);
+    shaderBindProgram(vertex);
+    shaderEnableProfile(ShaderProfile::ARBVP1);
+    shaderBindProgram(fragment);
+    shaderEnableProfile(ShaderProfile::ARBFP1);
+    quad();
+    shaderDisableProfile(ShaderProfile::ARBFP1);
+    shaderDisableProfile(ShaderProfile::ARBVP1);
+    // A normal read as a float4 has w = 0.
+    expectColour(at(16, 16), {0.2f, 0.4f, 0.6f, 0.5f}, "colour and normal");
     expectNoGLError();
 }
 
@@ -132,9 +192,12 @@ TEST_F(ShaderRuntimeTest, HelperFunctionsAndStructOutputs)
 {
     const char* text = "struct ps_out { float4 colour : COLOR; };\n"
                        "float3 halve(float3 v) { return v * 0.5; }\n"
+                       "void split(float2 v, out float a, inout float b) { a = v.x; b += v.y; }\n"
                        "ps_out main(uniform float k) {\n"
                        "  ps_out o;\n"
-                       "  o.colour = float4(halve(float3(k, 1, 0)), 1);\n"
+                       "  float a, b = 0.25;\n"
+                       "  split(float2(0.5, 0.5), a, b);\n"
+                       "  o.colour = float4(halve(float3(k, 1, 0)), a + b - 0.5);\n"
                        "  return o;\n"
                        "}";
     ShaderProgram* program = load(text, ShaderProfile::ARBFP1);
@@ -143,7 +206,7 @@ TEST_F(ShaderRuntimeTest, HelperFunctionsAndStructOutputs)
     shaderEnableProfile(ShaderProfile::ARBFP1);
     quad();
     shaderDisableProfile(ShaderProfile::ARBFP1);
-    expectColour(at(3, 3), {0.3f, 0.5f, 0, 1}, text);
+    expectColour(at(3, 3), {0.3f, 0.5f, 0, 0.75f}, text);
 }
 
 // Position by modelViewProj, texture coordinate by the 2 x 2 upper-left block of the

@@ -2,8 +2,12 @@
 // it gives for texts that are not valid programs.
 #include "platform/shader_translate.h"
 
+#include "engine/render/shaders.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,36 @@ TEST(ShaderLexer, RejectsStrayCharacters)
     EXPECT_FALSE(shaderLex("float a;\n\nfloat b @ 2;", &tokens, &error, &line));
     EXPECT_EQ(line, 3);
     EXPECT_EQ(error, "unexpected character '@'");
+}
+
+std::string readText(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The demo's two programs give exactly the GLSL kept beside this test, so a change in the
+// translator that alters what the demo runs shows here first.
+TEST(ShaderTranslate, DemoProgramsGiveTheKeptGlsl)
+{
+    struct Case {
+        const char* source;
+        ShaderStage stage;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {vertexProgramSource, ShaderStage::Vertex, "tests/platform/translated/vertex_program.glsl"},
+        {edgeProgramSource, ShaderStage::Fragment, "tests/platform/translated/edge_program.glsl"},
+    };
+    for (const Case& c : cases) {
+        const std::string kept = readText(c.kept);
+        ASSERT_FALSE(kept.empty()) << c.kept;
+        ShaderTranslation out;
+        ASSERT_TRUE(shaderTranslate(c.source, c.stage, &out)) << out.listing;
+        EXPECT_EQ(out.glsl, kept) << c.kept;
+    }
 }
 
 TEST(ShaderTranslate, EntryUniformsInOrderWithTheirTypes)
@@ -111,6 +145,20 @@ TEST(ShaderTranslate, ListingsNameTheLine)
          "(line 2) : error: '*' between 'float4x4' and 'float4'; use mul for matrix products\n"},
         {ShaderStage::Fragment, "float4 main() : COLOR0 {\n  return tex2D(1, float2(0, 0));\n}",
          "(line 2) : error: the first argument of 'tex2D' must be a sampler2D\n"},
+        {ShaderStage::Fragment,
+         "float4 main(float2 t : TEXCOORD0, uniform sampler2D s) : COLOR0 {\n  return tex2Dproj(s, float4(t, 0, "
+         "1));\n}",
+         "(line 2) : error: no function 'tex2Dproj' taking 2 arguments\n"},
+        {ShaderStage::Vertex, "float4 main(float4 p : POSITION, out float f : FOG) : POSITION {\n  return p;\n}",
+         "(line 1) : error: 'FOG' is not an output semantic of a vertex program\n"},
+        {ShaderStage::Fragment, "float4 main() : DEPTH {\n  return 1;\n}",
+         "(line 1) : error: 'DEPTH' is not an output semantic of a fragment program\n"},
+        {ShaderStage::Fragment, "float f(float x) {\n  return f(x);\n}\nfloat4 main() : COLOR0 { return f(1); }",
+         "(line 2) : error: 'f' calls itself; recursion is not supported\n"},
+        {ShaderStage::Fragment, "float4 main(float2 t : TEXCOORD0) : COLOR0 {\n  if (t.x) return 1;\n  return 0;\n}",
+         "(line 2) : error: a condition must be a bool\n"},
+        {ShaderStage::Fragment, "float4 main(float2 t : TEXCOORD0) : COLOR0 {\n  return t.x % 2;\n}",
+         "(line 2) : error: '%' is not supported\n"},
     };
     for (const Case& c : cases) {
         ShaderTranslation out;

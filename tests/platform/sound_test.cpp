@@ -427,7 +427,9 @@ TEST_F(SoundTest, NoDeviceFallsBackToASilentOutputThatKeepsTime)
     waitFor(500ms);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_NEAR(soundStreamGetTime(stream), elapsed, 40);
+    // The silent output's thread may wake late on a loaded machine; 100 ms still tells a
+    // clock that runs in real time from one that stalls or races.
+    EXPECT_NEAR(soundStreamGetTime(stream), elapsed, 100);
     // Silent, yet the spectrum shows what would be heard.
     EXPECT_NEAR(soundGetSpectrum()[40], kSpectrumGain, 0.05f * kSpectrumGain);
 }

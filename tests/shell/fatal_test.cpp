@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct DeveloperVariable {
     explicit DeveloperVariable(const char* value) { setenv("FUCK_PLIX", value, 1); }

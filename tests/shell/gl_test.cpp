@@ -34,7 +34,9 @@ TEST(HasExtension, NullStringWithoutContextIsZero)
     EXPECT_EQ(plixHasExtension("GL_ARB_multitexture"), 0);
 }
 
-class GLContextTest : public GLTest {};
+class GLContextTest : public GLTest
+{
+};
 
 TEST_F(GLContextTest, FixtureGivesAContextWithTheRequiredExtensions)
 {

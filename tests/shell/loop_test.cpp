@@ -8,7 +8,8 @@
 #include <functional>
 #include <thread>
 
-namespace {
+namespace
+{
 
 int frames = 0;
 std::function<void()> onFrame;
@@ -27,8 +28,9 @@ intptr_t recordingProc(PlatformWindow* window, unsigned message, uintptr_t wPara
     return plixWindowProc(window, message, wParam, lParam);
 }
 
-class LoopTest : public ShellTest {
-protected:
+class LoopTest : public ShellTest
+{
+  protected:
     void SetUp() override
     {
         ShellTest::SetUp();

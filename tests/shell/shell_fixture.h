@@ -7,7 +7,7 @@
 #include "engine/shell/globals.h"
 #include "engine/shell/hooks.h"
 #include "engine/shell/window.h"
-#include "platform/window.h"
+#include "platform/window_backend.h"
 #include "platform/window_headless.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +30,9 @@ inline std::vector<WindowMessage> takeMessages()
     return out;
 }
 
-class ShellTest : public ::testing::Test {
-protected:
+class ShellTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         // Children of death tests start afresh instead of forking a process with GL threads.

@@ -1,5 +1,6 @@
 // The two-window scheme on the headless backend: modes, display switching, cursor, the
 // destroy messages of both windows, and the warnings of the window layer.
+#include "engine/shell/hooks.h"
 #include "engine/shell/input.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -137,6 +138,7 @@ TEST_F(WindowTest, FailedRestoreWarnsWithTheResultName)
 TEST_F(WindowTest, LosingTheDisplayIsFatalAndStillRestoresTheMode)
 {
     auto runAndLose = [] {
+        plixInstallHooks(); // the fatal path closes the window through them
         fullscreen = 1;
         displayModeIndex = 4;
         plixOpenWindow(1, 16, kDemoTitle, 0, 0, plixWindowProc);

@@ -21,6 +21,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// The address sanitizer reserves terabytes of address space, so an address space limit
+// cannot stand for low memory under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define PLIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef PLIX_ADDRESS_SANITIZER
+#define PLIX_ADDRESS_SANITIZER 0
+#endif
+
 namespace
 {
 
@@ -347,7 +360,7 @@ TEST_F(Jpeg, APictureLargerThanTheGLCanHoldIsRefusedBeforeDecoding)
 
 TEST_F(Jpeg, APictureLargerThanTheMemoryLeftIsRefusedBeforeDecoding)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if PLIX_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer keeps its own address space limits";
 #endif
     DeveloperVariable set;

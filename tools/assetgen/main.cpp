@@ -14,7 +14,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 bool publish(const fs::path& from, const fs::path& to)
 {
@@ -22,8 +23,7 @@ bool publish(const fs::path& from, const fs::path& to)
     fs::create_directories(to.parent_path(), error);
     fs::rename(from, to, error);
     if (error) {
-        std::fprintf(stderr, "assetgen: cannot move %s to %s: %s\n", from.c_str(), to.c_str(),
-                     error.message().c_str());
+        std::fprintf(stderr, "assetgen: cannot move %s to %s: %s\n", from.c_str(), to.c_str(), error.message().c_str());
         return false;
     }
     return true;

@@ -57,11 +57,12 @@ const LookWaypoint lookWaypoints[] = {
     {7, false, {0.55, -0.83, 0.05}, {-0.83, -0.55, 0.02}, 0.0}, // straight down at the floor
     {10, false, {-0.05, -1.0, 0.06}, {-1.0, 0.05, 0.03}, 0.0},  //
     {13, false, {-0.72, -0.69, 0.06}, {-0.69, 0.72, 0.04}, 0.0},
-    {20, true, {0.0, 0.0, 0.0}, {-0.05, 1.0, 0.1}, 0.0},      // along the floor
-    {24, true, {0.0, 0.15, 0.0}, {0.15, 1.0, 0.0}, 0.5},      // banking left
-    {28, true, {0.0, 1.0, 0.0}, {0.6, 0.8, 0.0}, 0.9},        // tilting up into the canopy
-    {40, false, {0.09, 0.66, 0.75}, {0.53, 0.85, 0.05}, 0.0}, // turning back over the middle
-    {53, false, {0.52, 0.62, 0.59}, {0.77, 0.64, 0.07}, 0.0}, // looking up the climb
-    {58, false, {0.25, 0.96, -0.05}, {0.96, -0.25, -0.05}, 0.0},
+    {20, true, {0.0, 0.0, 0.0}, {-0.05, 1.0, 0.1}, 0.0},               // along the floor
+    {24, true, {0.0, 0.15, 0.0}, {0.15, 1.0, 0.0}, 0.5},               // banking left
+    {28, true, {0.0, 1.0, 0.0}, {0.6, 0.8, 0.0}, 0.9},                 // tilting up into the canopy
+    {40, false, {0.09, 0.66, 0.75}, {0.53, 0.85, 0.05}, 0.0},          // turning back over the middle
+    {52, false, {-0.453, -0.259, 0.853}, {-0.122, 0.966, 0.229}, 0.0}, // swinging round while climbing
+    {57, false, {-0.966, -0.259, 0.0}, {-0.259, 0.966, 0.0}, 0.0},     // down over the far half
+    {60, false, {-0.743, 0.669, 0.0}, {0.669, 0.743, 0.0}, 0.0},       // then up through the beams
 };
 const int lookWaypointCount = sizeof(lookWaypoints) / sizeof(lookWaypoints[0]);

@@ -2,7 +2,7 @@
 // the same fatal message naming the path; with FUCK_PLIX set the callers get nothing back.
 // Files are opened without blocking and must be regular files: a FIFO would otherwise wait
 // for a writer for ever, and a device or directory has no size to read.
-#include "engine/music/files.h"
+#include "engine/music/file_readers.h"
 
 #include "engine/shell/fatal.h"
 

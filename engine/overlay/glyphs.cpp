@@ -1,7 +1,7 @@
 // The glyphs, drawn as 8 rows of 4 pixels ('#' lit, '.' dark) and packed into their words
 // at compile time. Capitals and digits stand on rows 1-5; small letters have their body on
 // rows 3-5 (a few start on row 2), ascenders from row 1 and descenders on rows 6-7.
-#include "engine/overlay/font.h"
+#include "engine/overlay/glyphs.h"
 
 #include <array>
 

@@ -26,6 +26,14 @@ enum : unsigned {
     WINDOW_QUIT = 0x0012,
 };
 
+// Virtual-key codes of WINDOW_KEYDOWN, with their classic values. Letters and digits are
+// their upper-case ASCII codes.
+inline constexpr uintptr_t VK_PAUSE = 0x13;
+inline constexpr uintptr_t VK_ESCAPE = 0x1B;
+inline constexpr uintptr_t VK_PRIOR = 0x21; // PageUp
+inline constexpr uintptr_t VK_NEXT = 0x22;  // PageDown
+inline constexpr uintptr_t VK_HOME = 0x24;
+
 struct WindowAttributes {
     int colourBits = 24; // red + green + blue
     int alphaBits = 0;
