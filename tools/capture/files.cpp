@@ -1,6 +1,7 @@
 // PNG through libpng with the fastest compression and one fixed row filter: frames are
 // large and many, and on the demo's frames this costs a third less than adaptive filtering
-// at level 2 (a fifth of level 6) for files a few per cent larger. Pixels are the same. WAV by hand: a 44-byte header and samples.
+// at level 2 (a fifth of level 6) for files a few per cent larger. Pixels are the same. WAV by hand: a 44-byte header
+// and samples.
 #include "tools/capture/files.h"
 
 #include <png.h>
