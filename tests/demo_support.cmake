@@ -1,6 +1,6 @@
 # The demo fixture: the demo library on the headless GL, with PNG output of frames.
 add_library(demo_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/demo/demo_fixture.cpp)
-target_link_libraries(demo_test_support PUBLIC test_support ombravel_demo plix platform_headless PkgConfig::PNG)
+target_link_libraries(demo_test_support PUBLIC test_support ombravel_demo plix platform_headless png_file)
 
 # demo_test(name sources...): a demo suite, run from the repo root so data/ is found.
 function(demo_test name)

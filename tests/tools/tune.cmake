@@ -25,4 +25,4 @@ target_link_libraries(tune_benchmark PRIVATE benchmark::benchmark benchmark::ben
 
 # The generated tune measured as the picture hears it (needs data/, made by the build).
 plix_test(tune_meter_tests ${CMAKE_CURRENT_LIST_DIR}/tune_meter_test.cpp ${CMAKE_SOURCE_DIR}/tools/tunemeter/meter.cpp)
-target_link_libraries(tune_meter_tests PRIVATE PkgConfig::PNG PkgConfig::KISSFFT)
+target_link_libraries(tune_meter_tests PRIVATE png_file PkgConfig::KISSFFT)

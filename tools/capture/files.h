@@ -1,12 +1,10 @@
-// The capture's output files: frames as RGB PNGs, the sound as 16-bit stereo WAV.
+// The capture's output files: frames as RGB PNGs (tools/png), the sound as 16-bit stereo WAV.
 #pragma once
+
+#include "tools/png/png_file.h"
 
 #include <cstdint>
 #include <string>
-
-// rgb holds height rows of width * 3 bytes, top row first. False when the file cannot be
-// written (the reason is in errno).
-bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb);
 
 // Interleaved stereo floats in -1..1 (clipped) as 16-bit PCM.
 struct WavWriter;

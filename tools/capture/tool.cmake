@@ -15,6 +15,6 @@ add_executable(ombravel-capture
     ${capture_dir}/video.cpp
     ${capture_dir}/worker.cpp
 )
-target_link_libraries(ombravel-capture PRIVATE capture_grid ombravel_demo plix platform_headless PkgConfig::PNG)
+target_link_libraries(ombravel-capture PRIVATE capture_grid ombravel_demo plix platform_headless png_file)
 set_target_properties(ombravel-capture PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_dependencies(ombravel-capture data)

@@ -2,6 +2,8 @@
 // clock, so they are exactly what the Director and the scenes read at those moments.
 #include "tools/tunemeter/meter.h"
 
+#include "tools/png/png_file.h"
+
 #include "engine/music/music.h"
 #include "engine/shell/globals.h"
 #include "platform/sound.h"
@@ -10,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <kiss_fftr.h>
-#include <png.h>
 #include <sstream>
 
 namespace meter
@@ -402,26 +403,7 @@ bool plotBands(const Tune& tune, double fromBlock, double toBlock, const char* p
         for (int band = 0; band < 3; ++band)
             put(xOf(block), yOf(tune.bands[n][size_t(band)]), colours[band][0], colours[band][1], colours[band][2]);
     }
-    FILE* file = std::fopen(pngPath, "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < kHeight; ++y)
-        png_write_row(png, &rgb[size_t(y) * kWidth * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
+    return writePngFile(pngPath, kWidth, kHeight, rgb.data());
 }
 
 } // namespace meter

@@ -4,5 +4,5 @@
 set(TUNEMETER_SOURCES ${CMAKE_CURRENT_LIST_DIR}/meter.cpp)
 add_executable(tunemeter ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${TUNEMETER_SOURCES})
 target_include_directories(tunemeter PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(tunemeter PRIVATE plix platform_headless PkgConfig::PNG PkgConfig::KISSFFT)
+target_link_libraries(tunemeter PRIVATE plix platform_headless png_file PkgConfig::KISSFFT)
 set_target_properties(tunemeter PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
