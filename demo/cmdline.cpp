@@ -2,10 +2,13 @@
 #include "demo/cmdline.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -159,4 +162,16 @@ std::string dataFallbackRoot(const std::string& executablePath)
             return root;
     }
     return {};
+}
+
+void moveToDataRoot(const char* programName)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    self[length] = '\0';
+    const std::string root = dataFallbackRoot(self);
+    if (!root.empty() && chdir(root.c_str()) != 0)
+        std::fprintf(stderr, "%s: cannot change to the directory of data/: %s\n", programName, std::strerror(errno));
 }

@@ -28,3 +28,7 @@ const char* usageText();
 // executable, or its parent (the tree a build directory sits in), whichever holds a data/
 // directory. Empty when the working directory has data/ or no candidate does.
 std::string dataFallbackRoot(const std::string& executablePath);
+
+// Moves to dataFallbackRoot of this process's own executable, when there is one; a failed
+// move is reported on standard error under the program's name.
+void moveToDataRoot(const char* programName);

@@ -27,20 +27,6 @@ constexpr auto pauseBeforeMusic = std::chrono::milliseconds(2000);
 // Settings from the command line; the dialog is skipped when it holds any.
 CommandLine commandLine;
 
-// The program reads data/ relative to the working directory. Started from elsewhere, it
-// moves to the tree whose data/ the build made, so the same relative paths work.
-void findData()
-{
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return;
-    self[length] = '\0';
-    const std::string root = dataFallbackRoot(self);
-    if (!root.empty() && chdir(root.c_str()) != 0)
-        std::perror("ombravel: cannot change to the directory of data/");
-}
-
 } // namespace
 
 int WinMain()
@@ -80,6 +66,6 @@ int main(int argc, char** argv)
     if (commandLine.skipDialog)
         presetSettings = &commandLine.preset;
     showStats = commandLine.stats ? 1 : 0;
-    findData();
+    moveToDataRoot("ombravel");
     return WinMain();
 }

@@ -149,14 +149,7 @@ void findData(CaptureOptions& o)
     o.outDir = std::filesystem::absolute(o.outDir, ignored).string();
     if (!o.videoPath.empty())
         o.videoPath = std::filesystem::absolute(o.videoPath, ignored).string();
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return;
-    self[length] = '\0';
-    const std::string root = dataFallbackRoot(self);
-    if (!root.empty() && chdir(root.c_str()) != 0)
-        std::perror("ombravel-capture: cannot change to the directory of data/");
+    moveToDataRoot("ombravel-capture");
 }
 
 int terminalWidth()
