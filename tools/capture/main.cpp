@@ -190,6 +190,8 @@ int main(int argc, char** argv)
     action.sa_handler = onInterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A worker that died shows as a failed write and then as the end of its socket.
+    std::signal(SIGPIPE, SIG_IGN);
 
     // The grid needs the tempo before the music is opened; the music start sets the same.
     tempoBpm = kDemoTempo;
