@@ -301,8 +301,6 @@ int main(int argc, char** argv)
         cleanUp();
         return failure("lost worker 0");
     }
-    std::vector<bool> ready(size_t(jobs), false);
-    ready[0] = true;
     size_t running = size_t(jobs);
     while (running > 0) {
         std::vector<pollfd> fds;
@@ -347,7 +345,6 @@ int main(int argc, char** argv)
             switch (r.kind) {
             case ReportKind::Ready:
                 ws.startupMicros = r.drawMicros;
-                ready[i] = true;
                 handOut(i);
                 break;
             case ReportKind::CatchUp:
