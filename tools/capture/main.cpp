@@ -183,6 +183,8 @@ int main(int argc, char** argv)
     action.sa_handler = onInterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A worker that died shows as a failed write and then as the end of its socket.
+    std::signal(SIGPIPE, SIG_IGN);
 
     // The grid needs the tempo before the music is opened; the music start sets the same.
     tempoBpm = kDemoTempo;
@@ -292,8 +294,6 @@ int main(int argc, char** argv)
         cleanUp();
         return failure("lost worker 0");
     }
-    std::vector<bool> ready(size_t(jobs), false);
-    ready[0] = true;
     size_t running = size_t(jobs);
     while (running > 0) {
         std::vector<pollfd> fds;
@@ -338,7 +338,6 @@ int main(int argc, char** argv)
             switch (r.kind) {
             case ReportKind::Ready:
                 ws.startupMicros = r.drawMicros;
-                ready[i] = true;
                 handOut(i);
                 break;
             case ReportKind::CatchUp:
