@@ -40,6 +40,6 @@ void loadAssets()
     boxMesh = buildBoxMesh(1.0f, 0);
     sphereMesh = buildSphereMesh(32, 32, 0);
     loadEdgePrograms();
-    particlePositions = static_cast<float*>(std::malloc(particleCapacity * 3 * sizeof(float)));
-    particleValues = static_cast<float*>(std::malloc(particleCapacity * sizeof(float)));
+    particlePositions = static_cast<float*>(std::malloc(kParticleCapacity * 3 * sizeof(float)));
+    particleValues = static_cast<float*>(std::malloc(kParticleCapacity * sizeof(float)));
 }

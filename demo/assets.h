@@ -22,7 +22,7 @@ extern Mesh* sphereMesh;         // 32 slices, 32 stacks
 extern float* particlePositions; // 32768 positions of three floats, not initialised
 extern float* particleValues;    // 32768 floats, not initialised
 
-inline constexpr int particleCapacity = 32768;
+inline constexpr int kParticleCapacity = 32768;
 
 // Creates every asset above, the fan display list and the two programs, in the order the
 // loading bar counts them. Runs once, after plixInit and before the music.

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-inline constexpr int boxFieldCount = 5000;
-inline constexpr uint32_t boxFieldSeed = 0x0A4EDFF2;
+inline constexpr int kBoxFieldCount = 5000;
+inline constexpr uint32_t kBoxFieldSeed = 0x0A4EDFF2;
 // A half-extent that reaches this becomes a beam, 30 times as long.
-inline constexpr float beamThreshold = 0.9f;
-inline constexpr float beamStretch = 30.0f;
+inline constexpr float kBeamThreshold = 0.9f;
+inline constexpr float kBeamStretch = 30.0f;
 
-// Reseeds randomState and writes 3 * boxFieldCount centre and half-extent floats for local
+// Reseeds randomState and writes 3 * kBoxFieldCount centre and half-extent floats for local
 // time t. randomState is left as the last draw left it.
 void buildBoxField(float t, float* centres, float* halfExtents);

@@ -6,8 +6,8 @@
 
 void buildBoxField(float t, float* centres, float* halfExtents)
 {
-    randomState = boxFieldSeed;
-    for (int i = 0; i < boxFieldCount; ++i) {
+    randomState = kBoxFieldSeed;
+    for (int i = 0; i < kBoxFieldCount; ++i) {
         float* c = centres + 3 * i;
         float* e = halfExtents + 3 * i;
         c[0] = 200.0f * randomFloat() - 100.0f;
@@ -22,10 +22,10 @@ void buildBoxField(float t, float* centres, float* halfExtents)
         // The first axis that reaches the threshold becomes a beam; beams never slide.
         int stretched = -1;
         for (int axis = 0; axis < 3 && stretched < 0; ++axis)
-            if (e[axis] >= beamThreshold)
+            if (e[axis] >= kBeamThreshold)
                 stretched = axis;
         if (stretched >= 0) {
-            e[stretched] *= beamStretch;
+            e[stretched] *= kBeamStretch;
             continue;
         }
 

@@ -20,9 +20,9 @@
 namespace
 {
 
-constexpr const char* tunePath = "data/vika3.ogg";
-constexpr float tempo = 130.0f;
-constexpr auto pauseBeforeMusic = std::chrono::milliseconds(2000);
+constexpr const char* kTunePath = "data/vika3.ogg";
+constexpr float kTempo = 130.0f;
+constexpr auto kPauseBeforeMusic = std::chrono::milliseconds(2000);
 
 // Settings from the command line; the dialog is skipped when it holds any.
 CommandLine commandLine;
@@ -37,11 +37,11 @@ int WinMain()
     // A black frame while the pause runs.
     resetFrameState(&clearOnly);
     plixSwapBuffers();
-    std::this_thread::sleep_for(pauseBeforeMusic);
+    std::this_thread::sleep_for(kPauseBeforeMusic);
     ++demoStarted;
     resetFrameState(&clearOnly);
 
-    plixMusicStart(tunePath, tempo, loopDemo);
+    plixMusicStart(kTunePath, kTempo, loopDemo);
     if (commandLine.startBlock > 0.0f)
         plixMusicSeek(commandLine.startBlock);
     if (quitCounter.load() == 0)

@@ -20,13 +20,13 @@
 namespace
 {
 
-constexpr float pathLength = 9.0f; // blocks from the start of the path to its end
-constexpr float sphereRadius = 256.0f;
-constexpr int boxBatch = 128;
+constexpr float kPathLength = 9.0f; // blocks from the start of the path to its end
+constexpr float kSphereRadius = 256.0f;
+constexpr int kBoxBatch = 128;
 
 // Rebuilt every frame, never read across frames.
-float boxCentres[3 * boxFieldCount];
-float boxHalfExtents[3 * boxFieldCount];
+float boxCentres[3 * kBoxFieldCount];
+float boxHalfExtents[3 * kBoxFieldCount];
 
 } // namespace
 
@@ -37,12 +37,12 @@ void boxFieldScene(float t, float, int, const int*, int flags, Texture* target)
     currentTarget = sceneTarget;
 
     // The camera takes the fraction t / 9 of the recorded path.
-    pathCamera(t / pathLength, postab, xtab, ytab, ztab, pcnt);
+    pathCamera(t / kPathLength, postab, xtab, ytab, ztab, pcnt);
 
     // The iris sphere around everything, added over whatever is there.
     glPushMatrix();
     glColor3f(1.0f, 1.0f, 1.0f);
-    glScalef(sphereRadius, sphereRadius, sphereRadius);
+    glScalef(kSphereRadius, kSphereRadius, kSphereRadius);
     glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
     bindTexture(irisTexture, 0);
     drawMesh(sphereMesh, 0x440); // add, no cull
@@ -54,8 +54,8 @@ void boxFieldScene(float t, float, int, const int*, int flags, Texture* target)
     glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
     disableTextureUnits();
     applyRenderFlags(0x80); // cull front
-    for (int first = 0; first < boxFieldCount; first += boxBatch)
-        drawBoxes(boxCentres + 3 * first, boxHalfExtents + 3 * first, std::min(boxBatch, boxFieldCount - first));
+    for (int first = 0; first < kBoxFieldCount; first += kBoxBatch)
+        drawBoxes(boxCentres + 3 * first, boxHalfExtents + 3 * first, std::min(kBoxBatch, kBoxFieldCount - first));
 
     // The outline replaces the whole frame, scene three's picture included.
     currentTarget = target;

@@ -21,20 +21,20 @@
 namespace
 {
 
-constexpr int SWARM_KEEP_CAMERA = 0x2;  // the caller has set the camera
-constexpr float streamerReach = 128.0f; // units a streamer runs per block
-constexpr float startDistance = 90.0f;
-constexpr float approachSpeed = 5.0f; // units per block
-constexpr int boxBatch = 128;
-constexpr float maskStart = 5.0f;
+constexpr int SWARM_KEEP_CAMERA = 0x2;   // the caller has set the camera
+constexpr float kStreamerReach = 128.0f; // units a streamer runs per block
+constexpr float kStartDistance = 90.0f;
+constexpr float kApproachSpeed = 5.0f; // units per block
+constexpr int kBoxBatch = 128;
+constexpr float kMaskStart = 5.0f;
 
-float table[swarmCount];
+float table[kSwarmCount];
 bool tableFilled = false;
 
 // Rebuilt every frame.
-float streamers[3 * swarmCount];
-float boxPoints[3 * swarmCount];
-float boxSizes[3 * swarmCount];
+float streamers[3 * kSwarmCount];
+float boxPoints[3 * kSwarmCount];
+float boxSizes[3 * kSwarmCount];
 
 float sineOf(float radians)
 {
@@ -65,11 +65,11 @@ const float* swarmTable()
 void buildStreamers(float t, float* positions)
 {
     const float* r = swarmTable();
-    for (int j = 0; j < swarmCount; ++j) {
+    for (int j = 0; j < kSwarmCount; ++j) {
         // Each streamer starts again at the centre once per block, evenly staggered.
-        const float phase = static_cast<float>(j) / swarmCount + t;
-        const float s = streamerReach * (phase - std::floor(phase));
-        float d[3] = {r[j] - 0.5f, r[(j + 583) % swarmCount] - 0.5f, r[(j + 987) % swarmCount] - 0.5f};
+        const float phase = static_cast<float>(j) / kSwarmCount + t;
+        const float s = kStreamerReach * (phase - std::floor(phase));
+        float d[3] = {r[j] - 0.5f, r[(j + 583) % kSwarmCount] - 0.5f, r[(j + 987) % kSwarmCount] - 0.5f};
         normalise(d);
         for (int i = 0; i < 3; ++i)
             positions[3 * j + i] = s * d[i];
@@ -78,7 +78,7 @@ void buildStreamers(float t, float* positions)
 
 Camera swarmCamera(float t)
 {
-    randomState = swarmSeed;
+    randomState = kSwarmSeed;
     const float r[3] = {randomFloat(), randomFloat(), randomFloat()};
     float d[3];
     for (int i = 0; i < 3; ++i)
@@ -90,7 +90,7 @@ Camera swarmCamera(float t)
     normalise(d);
 
     Camera camera = defaultCamera(1.0f);
-    const float distance = startDistance - approachSpeed * t;
+    const float distance = kStartDistance - kApproachSpeed * t;
     for (int i = 0; i < 3; ++i) {
         camera.eye[i] = distance * d[i];
         camera.centre[i] = 0.0f;
@@ -105,7 +105,7 @@ Camera swarmCamera(float t)
 
 void buildSwarmBoxes(float t, float* points, float* sizes)
 {
-    for (int k = 0; k < swarmCount; ++k) {
+    for (int k = 0; k < kSwarmCount; ++k) {
         float* p = points + 3 * k;
         float* s = sizes + 3 * k;
         for (int i = 0; i < 3; ++i)
@@ -157,19 +157,19 @@ void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
     // Each box starts at its point and runs outwards along the point's own vector.
     buildSwarmBoxes(t, boxPoints, boxSizes);
     glColor3f(1.0f, 1.0f, 1.0f);
-    for (int first = 0; first < swarmCount; first += boxBatch)
-        drawOrientedBoxes(boxPoints + 3 * first, boxPoints + 3 * first, std::min(boxBatch, swarmCount - first),
+    for (int first = 0; first < kSwarmCount; first += kBoxBatch)
+        drawOrientedBoxes(boxPoints + 3 * first, boxPoints + 3 * first, std::min(kBoxBatch, kSwarmCount - first),
                           boxSizes + 3 * first, 0);
 
     // The streamers darken the ground where their picture is bright.
-    drawParticles(palleroTexture, streamers, nullptr, nullptr, nullptr, nullptr, swarmCount, camera, 0.5f, 1.0f, 0,
+    drawParticles(palleroTexture, streamers, nullptr, nullptr, nullptr, nullptr, kSwarmCount, camera, 0.5f, 1.0f, 0,
                   0xA00); // multiply by one minus the source, no depth writes
 
     currentTarget = target;
     edgePass(sceneTarget, target, 0.0f, 0.5f, 0.0f);
 
     // The eyelid returns over the outline, so it stays solid black.
-    if (t >= maskStart) {
+    if (t >= kMaskStart) {
         float openness = 0.0f, width = 0.0f;
         swarmEyelid(t, &openness, &width);
         drawEyelidMask(openness, width);

@@ -7,8 +7,8 @@
 
 struct Camera;
 
-inline constexpr int swarmCount = 3000;
-inline constexpr uint32_t swarmSeed = 0x0A45E450;
+inline constexpr int kSwarmCount = 3000;
+inline constexpr uint32_t kSwarmSeed = 0x0A45E450;
 
 // The table of 3000 draws kept for the whole run, filled on first use from whatever state
 // randomState has then.

@@ -14,10 +14,10 @@ const std::vector<DisplayMode> defaultModes = {
     {"headless", 1600, 1200, 32, 60}, {"headless", 1024, 768, 32, 60}, {"headless", 1280, 720, 32, 60},
     {"headless", 800, 600, 16, 60},   {"headless", 640, 480, 32, 75},
 };
-constexpr int defaultCurrent = 1;
+constexpr int kDefaultCurrent = 1;
 
 std::vector<DisplayMode> modes = defaultModes;
-int current = defaultCurrent;
+int current = kDefaultCurrent;
 DisplayMode switched{};
 bool isSwitched = false;
 
@@ -27,7 +27,7 @@ void headlessSetModes(const DisplayMode* list, int count, int currentIndex)
 {
     if (!list) {
         modes = defaultModes;
-        current = defaultCurrent;
+        current = kDefaultCurrent;
     } else {
         modes.assign(list, list + count);
         current = currentIndex;

@@ -16,7 +16,7 @@ struct BlendMode {
 
 // Checked in this order; the first bit present wins. The order is not the bit order:
 // additive beats everything, so 0x2400 adds and does not alpha-test.
-constexpr BlendMode blendModes[] = {
+constexpr BlendMode kBlendModes[] = {
     {RF_BLEND_ADD, GL_ONE, GL_ONE},
     {RF_BLEND_MUL_INV, GL_ZERO, GL_ONE_MINUS_SRC_COLOR},
     {RF_BLEND_INVERT, GL_ONE_MINUS_DST_COLOR, GL_ZERO},
@@ -62,7 +62,7 @@ void applyRenderFlags(RenderFlags flags)
     glDisable(GL_ALPHA_TEST);
 
     const BlendMode* blend = nullptr;
-    for (const BlendMode& mode : blendModes) {
+    for (const BlendMode& mode : kBlendModes) {
         if (flags & mode.bit) {
             blend = &mode;
             break;

@@ -12,15 +12,15 @@
 namespace
 {
 
-constexpr int requiredTextureUnits = 4;
+constexpr int kRequiredTextureUnits = 4;
 
 } // namespace
 
 void plixCheckTextureUnits(int units)
 {
-    if (units < requiredTextureUnits)
+    if (units < kRequiredTextureUnits)
         plixFatalf("Your display adapter has only %i multitexturing units, and %i is needed", units,
-                   requiredTextureUnits);
+                   kRequiredTextureUnits);
 }
 
 void plixCheckGL()

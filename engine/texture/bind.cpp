@@ -11,11 +11,11 @@
 namespace
 {
 
-constexpr GLfloat textureEnvColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr GLfloat kTextureEnvColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // Object-linear generation takes s from x and t from z of the object coordinates.
-constexpr GLfloat objectPlaneS[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-constexpr GLfloat objectPlaneT[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+constexpr GLfloat kObjectPlaneS[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+constexpr GLfloat kObjectPlaneT[4] = {0.0f, 0.0f, 1.0f, 0.0f};
 
 struct Filters {
     GLint minification;
@@ -25,7 +25,7 @@ struct Filters {
 // Indexed by TF_NEAREST * 4 + TF_NO_MIPMAP * 2 + TF_MIPMAP_ALT. Note that the plain linear
 // choice picks the nearest mip level and the "alternative" blends two; for nearest
 // filtering it is the other way round.
-constexpr std::array<Filters, 8> filterTable = {{
+constexpr std::array<Filters, 8> kFilterTable = {{
     {GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR},
     {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR},
     {GL_LINEAR, GL_LINEAR},
@@ -75,8 +75,8 @@ void setTextureParameters(RenderFlags flags)
 
     const int index =
         ((flags & TF_NEAREST) ? 4 : 0) + ((flags & TF_NO_MIPMAP) ? 2 : 0) + ((flags & TF_MIPMAP_ALT) ? 1 : 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterTable[index].minification);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterTable[index].magnification);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[index].minification);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kFilterTable[index].magnification);
 
     const GLint wrap = (flags & TF_CLAMP) ? GL_CLAMP : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -87,8 +87,8 @@ void setTextureParameters(RenderFlags flags)
         setGeneration(true, true, false, GL_SPHERE_MAP);
     } else if (flags & TF_OBJECT_LINEAR) {
         setGeneration(true, true, false, GL_OBJECT_LINEAR);
-        glTexGenfv(GL_S, GL_OBJECT_PLANE, objectPlaneS);
-        glTexGenfv(GL_T, GL_OBJECT_PLANE, objectPlaneT);
+        glTexGenfv(GL_S, GL_OBJECT_PLANE, kObjectPlaneS);
+        glTexGenfv(GL_T, GL_OBJECT_PLANE, kObjectPlaneT);
     } else if (flags & TF_EYE_LINEAR) {
         // The eye planes are left at whatever GL holds.
         setGeneration(true, true, false, GL_EYE_LINEAR);
@@ -119,7 +119,7 @@ void bindTexture(const Texture* texture, RenderFlags flags)
     setTextureParameters(flags | texture->mode);
 
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, textureEnvColour);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, kTextureEnvColour);
 
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();

@@ -17,18 +17,18 @@
 namespace
 {
 
-constexpr float benchTime = 4.0f; // mid-flight, the field all around
+constexpr float kBenchTime = 4.0f; // mid-flight, the field all around
 
 void generation(benchmark::State& state)
 {
-    static float centres[3 * boxFieldCount], halves[3 * boxFieldCount];
-    float t = benchTime;
+    static float centres[3 * kBoxFieldCount], halves[3 * kBoxFieldCount];
+    float t = kBenchTime;
     for (auto _ : state) {
         buildBoxField(t, centres, halves);
         benchmark::DoNotOptimize(centres);
         t += 1e-4f;
     }
-    state.SetItemsProcessed(state.iterations() * boxFieldCount);
+    state.SetItemsProcessed(state.iterations() * kBoxFieldCount);
 }
 BENCHMARK(generation)->Name("boxfield/generation_cpu");
 
@@ -36,7 +36,7 @@ void scene(benchmark::State& state)
 {
     openBenchContext();
     for (auto _ : state) {
-        boxFieldScene(benchTime, benchTime + 19.75f, 0, nullptr, 0, &glowChain->levels[0]);
+        boxFieldScene(kBenchTime, kBenchTime + 19.75f, 0, nullptr, 0, &glowChain->levels[0]);
         glFinish();
     }
 }
@@ -59,10 +59,10 @@ BENCHMARK(wholeFrame)->Name("boxfield/director_frame_gl")->Unit(benchmark::kMill
 void floorFrame(benchmark::State& state)
 {
     openBenchContext();
-    static float centres[3 * boxFieldCount], halves[3 * boxFieldCount];
-    buildBoxField(benchTime, centres, halves);
+    static float centres[3 * kBoxFieldCount], halves[3 * kBoxFieldCount];
+    buildBoxField(kBenchTime, centres, halves);
     std::vector<float> vertices;
-    for (int k = 0; k < boxFieldCount; ++k) {
+    for (int k = 0; k < kBoxFieldCount; ++k) {
         const float* c = centres + 3 * k;
         const float* e = halves + 3 * k;
         const float x0 = c[0] - e[0], x1 = c[0] + e[0], y0 = c[1] - e[1], y1 = c[1] + e[1];
@@ -83,7 +83,7 @@ void floorFrame(benchmark::State& state)
     // The camera's matrices as pathCamera leaves them.
     resetSceneState(nullptr);
     currentTarget = sceneTarget;
-    pathCamera(benchTime / 9.0f, postab, xtab, ytab, ztab, pcnt);
+    pathCamera(kBenchTime / 9.0f, postab, xtab, ytab, ztab, pcnt);
     float projection[16], view[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, view);
@@ -117,8 +117,8 @@ void floorFrame(benchmark::State& state)
         glCullFace(GL_FRONT);
         glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
         glEnableClientState(GL_VERTEX_ARRAY);
-        for (int first = 0; first < boxFieldCount; first += 128) {
-            const int n = first + 128 <= boxFieldCount ? 128 : boxFieldCount - first;
+        for (int first = 0; first < kBoxFieldCount; first += 128) {
+            const int n = first + 128 <= kBoxFieldCount ? 128 : kBoxFieldCount - first;
             glVertexPointer(3, GL_FLOAT, 0, vertices.data() + first * 72);
             glDrawElements(GL_QUADS, n * 24, GL_UNSIGNED_INT, indices.data());
         }

@@ -122,7 +122,7 @@ TEST(BoxFieldPath, RowsAreOrthonormalAtKeysAndAfterInterpolation)
 // a fast frame rate: no jumps in position or view, and never inside or grazing a box.
 TEST(BoxFieldPath, FlightIsSmoothAndClearOfTheBoxes)
 {
-    static float centres[3 * boxFieldCount], halves[3 * boxFieldCount];
+    static float centres[3 * kBoxFieldCount], halves[3 * kBoxFieldCount];
     V lastPosition{}, lastView{};
     double nearest = 1e9;
     std::set<int> beamsPassed;
@@ -143,7 +143,7 @@ TEST(BoxFieldPath, FlightIsSmoothAndClearOfTheBoxes)
         lastView = view;
 
         buildBoxField(t, centres, halves);
-        for (int b = 0; b < boxFieldCount; ++b) {
+        for (int b = 0; b < kBoxFieldCount; ++b) {
             const float* c = centres + 3 * b;
             const float* h = halves + 3 * b;
             const double dx = std::max(std::fabs(camera.x - c[0]) - h[0], 0.0);

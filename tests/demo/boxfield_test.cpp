@@ -41,8 +41,8 @@ class BoxField : public DemoTest
 };
 
 struct Field {
-    std::vector<float> centres = std::vector<float>(3 * boxFieldCount);
-    std::vector<float> halves = std::vector<float>(3 * boxFieldCount);
+    std::vector<float> centres = std::vector<float>(3 * kBoxFieldCount);
+    std::vector<float> halves = std::vector<float>(3 * kBoxFieldCount);
     explicit Field(float t) { buildBoxField(t, centres.data(), halves.data()); }
 };
 
@@ -50,7 +50,7 @@ TEST(BoxFieldLayout, DrawsPerFrameStayWithinTheirRange)
 {
     for (float t : {0.1f, 3.0f, 8.99f}) {
         Field field(t);
-        const int draws = drawsSince(boxFieldSeed, randomState);
+        const int draws = drawsSince(kBoxFieldSeed, randomState);
         EXPECT_GE(draws, 50000) << "t = " << t;
         EXPECT_LE(draws, 60000) << "t = " << t;
     }
@@ -60,17 +60,17 @@ TEST(BoxFieldLayout, OneBeamAxisAtMostAndBeamsNeverSlide)
 {
     const Field early(0.1f), late(7.0f);
     int beams = 0, sliding = 0;
-    for (int i = 0; i < boxFieldCount; ++i) {
+    for (int i = 0; i < kBoxFieldCount; ++i) {
         const float* e = &early.halves[3 * i];
         int stretched = 0;
         for (int a = 0; a < 3; ++a) {
             // Unstretched half-extents lie in [0.1, 1.1]; stretched ones in [27, 33].
             const bool beam = e[a] > 1.2f;
             if (beam) {
-                EXPECT_GE(e[a], beamThreshold * beamStretch);
+                EXPECT_GE(e[a], kBeamThreshold * kBeamStretch);
                 // The first axis that reached the threshold wins: earlier axes stayed below.
                 for (int before = 0; before < a; ++before)
-                    EXPECT_LT(e[before], beamThreshold) << "box " << i;
+                    EXPECT_LT(e[before], kBeamThreshold) << "box " << i;
             }
             stretched += beam;
         }

@@ -17,12 +17,12 @@
 namespace
 {
 
-constexpr float benchTime = 4.0f;
+constexpr float kBenchTime = 4.0f;
 
 void generation(benchmark::State& state)
 {
-    static float points[3 * swarmCount], sizes[3 * swarmCount], streamers[3 * swarmCount];
-    float t = benchTime;
+    static float points[3 * kSwarmCount], sizes[3 * kSwarmCount], streamers[3 * kSwarmCount];
+    float t = kBenchTime;
     for (auto _ : state) {
         buildStreamers(t, streamers);
         const Camera camera = swarmCamera(t);
@@ -31,7 +31,7 @@ void generation(benchmark::State& state)
         benchmark::DoNotOptimize(points);
         t += 1e-4f;
     }
-    state.SetItemsProcessed(state.iterations() * swarmCount);
+    state.SetItemsProcessed(state.iterations() * kSwarmCount);
 }
 BENCHMARK(generation)->Name("swarm/generation_cpu");
 
@@ -39,7 +39,7 @@ void scene(benchmark::State& state)
 {
     openBenchContext();
     for (auto _ : state) {
-        boxSwarmScene(benchTime, benchTime + 28.0f, 0, nullptr, 0, &glowChain->levels[0]);
+        boxSwarmScene(kBenchTime, kBenchTime + 28.0f, 0, nullptr, 0, &glowChain->levels[0]);
         glFinish();
     }
 }
@@ -75,13 +75,13 @@ V3 operator*(float s, V3 a)
 void floorFrame(benchmark::State& state)
 {
     openBenchContext();
-    static float points[3 * swarmCount], sizes[3 * swarmCount], streamers[3 * swarmCount];
-    buildStreamers(benchTime, streamers);
-    const Camera camera = swarmCamera(benchTime);
-    buildSwarmBoxes(benchTime, points, sizes);
+    static float points[3 * kSwarmCount], sizes[3 * kSwarmCount], streamers[3 * kSwarmCount];
+    buildStreamers(kBenchTime, streamers);
+    const Camera camera = swarmCamera(kBenchTime);
+    buildSwarmBoxes(kBenchTime, points, sizes);
 
     std::vector<float> boxVertices;
-    for (int k = 0; k < swarmCount; ++k) {
+    for (int k = 0; k < kSwarmCount; ++k) {
         const V3 p{points[3 * k], points[3 * k + 1], points[3 * k + 2]};
         float sideArray[3], upArray[3];
         orientedBoxFrame(points + 3 * k, sideArray, upArray);
@@ -110,7 +110,7 @@ void floorFrame(benchmark::State& state)
     const V3 right = {view[0], view[4], view[8]}, up = {view[1], view[5], view[9]};
     std::vector<float> quadVertices, quadColours, quadCoords;
     const float m = 0.5f * std::sin(-0.785398f), o = 0.5f * std::cos(-0.785398f);
-    for (int j = 0; j < swarmCount; ++j) {
+    for (int j = 0; j < kSwarmCount; ++j) {
         const V3 p{streamers[3 * j], streamers[3 * j + 1], streamers[3 * j + 2]};
         for (const V3& v : {p + m * right + o * up, p + o * right + (-m) * up, p + (-m) * right + (-o) * up,
                             p + (-o) * right + m * up})
@@ -150,8 +150,8 @@ void floorFrame(benchmark::State& state)
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glEnableClientState(GL_VERTEX_ARRAY);
-        for (int first = 0; first < swarmCount; first += 128) {
-            const int n = first + 128 <= swarmCount ? 128 : swarmCount - first;
+        for (int first = 0; first < kSwarmCount; first += 128) {
+            const int n = first + 128 <= kSwarmCount ? 128 : kSwarmCount - first;
             glVertexPointer(3, GL_FLOAT, 0, boxVertices.data() + first * 72);
             glDrawElements(GL_QUADS, n * 24, GL_UNSIGNED_INT, indices.data());
         }
@@ -164,8 +164,8 @@ void floorFrame(benchmark::State& state)
         glBindTexture(GL_TEXTURE_2D, palleroTexture->name);
         glEnableClientState(GL_COLOR_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        for (int first = 0; first < swarmCount; first += 1024) {
-            const int n = first + 1024 <= swarmCount ? 1024 : swarmCount - first;
+        for (int first = 0; first < kSwarmCount; first += 1024) {
+            const int n = first + 1024 <= kSwarmCount ? 1024 : kSwarmCount - first;
             glVertexPointer(3, GL_FLOAT, 0, quadVertices.data() + first * 12);
             glColorPointer(4, GL_FLOAT, 0, quadColours.data() + first * 16);
             glTexCoordPointer(2, GL_FLOAT, 0, quadCoords.data() + first * 8);

@@ -59,18 +59,18 @@ TEST(SwarmLayout, CameraClosesInFrom90To40)
 
 TEST(SwarmLayout, TakesThreeDrawsForTheCameraAndFifteenPerBox)
 {
-    static float points[3 * swarmCount], sizes[3 * swarmCount];
+    static float points[3 * kSwarmCount], sizes[3 * kSwarmCount];
     for (float t : {0.0f, 4.0f, 9.5f}) {
         swarmCamera(t);
         buildSwarmBoxes(t, points, sizes);
-        EXPECT_EQ(drawsSince(swarmSeed, randomState), 45003) << "t = " << t;
+        EXPECT_EQ(drawsSince(kSwarmSeed, randomState), 45003) << "t = " << t;
     }
 }
 
 // At t = 0 every sine factor of box 0 is sin(0): its point is the centre, q = 10 / 0.
 TEST(SwarmLayout, BoxAtTheCentreStaysFinite)
 {
-    static float points[3 * swarmCount], sizes[3 * swarmCount];
+    static float points[3 * kSwarmCount], sizes[3 * kSwarmCount];
     swarmCamera(0.0f);
     buildSwarmBoxes(0.0f, points, sizes);
     EXPECT_EQ(points[0], 0.0f);
@@ -81,7 +81,7 @@ TEST(SwarmLayout, BoxAtTheCentreStaysFinite)
     // Elsewhere q = 10 / |p|: wide and short near the centre, narrow and long far out.
     swarmCamera(3.0f);
     buildSwarmBoxes(3.0f, points, sizes);
-    for (int k = 0; k < swarmCount; ++k) {
+    for (int k = 0; k < kSwarmCount; ++k) {
         const double q = 10.0 / length(points + 3 * k);
         ASSERT_GE(sizes[3 * k], 0.5 * 0.1 * q * 0.999) << "box " << k;
         ASSERT_LE(sizes[3 * k + 1], 0.5 * 1.1 / q * 1.001) << "box " << k;
@@ -127,7 +127,7 @@ TEST_F(Swarm, DrawsTheBoxesIn23BatchesOf128AndOneOf56)
         streamers += recorder.counts[i] / 4;
     }
     EXPECT_GT(streamers, 500);
-    EXPECT_LE(streamers, swarmCount);
+    EXPECT_LE(streamers, kSwarmCount);
 }
 
 // The picture before the outline is on a white ground; the outline of it keeps the boxes'

@@ -66,7 +66,7 @@ TEST(CameraPathTool, RepairMovesAKeyOutOfABox)
     CameraPath path = builtPath();
     // Key 25 (reached at t = 9 * 26 / 64) into the middle of the nearest box at that time.
     const int key = 25;
-    const float t = 9.0f * (key + 1) / pathKeyCount;
+    const float t = 9.0f * (key + 1) / kPathKeyCount;
     const std::vector<Obstacle> boxes = boxFieldAt(t);
     const Obstacle* nearest = &boxes[0];
     for (const Obstacle& box : boxes)
@@ -75,12 +75,12 @@ TEST(CameraPathTool, RepairMovesAKeyOutOfABox)
     path.keys[key].position = nearest->centre;
     ASSERT_LT(distanceToBox(cameraAt(path, t), *nearest), 1e-3);
 
-    Vec3d movable[pathKeyCount];
-    for (int k = 0; k < pathKeyCount; ++k)
+    Vec3d movable[kPathKeyCount];
+    for (int k = 0; k < kPathKeyCount; ++k)
         movable[k] = {1.0, 1.0, 1.0};
     EXPECT_TRUE(repairClearance(path, movable, 200));
     const PathReport report = measureCameraPath(path);
-    EXPECT_GE(report.minClearance, clearanceGoal);
+    EXPECT_GE(report.minClearance, kClearanceGoal);
 
     // A key that may not move stays where it is, and then the box cannot be left.
     CameraPath held = builtPath();

@@ -58,8 +58,8 @@ Vec3d rounded(Vec3d v, double scale)
 }
 
 // Translations are stored to three decimals, rotation rows to six.
-constexpr double translationScale = 1000.0;
-constexpr double rowScale = 1000000.0;
+constexpr double kTranslationScale = 1000.0;
+constexpr double kRowScale = 1000000.0;
 
 // A Hermite spline through values at increasing keys; tangents by central differences
 // over the key spacing, one-sided at the ends.
@@ -87,7 +87,7 @@ Vec3d hermite(const std::vector<KeyedValue>& points, double k)
 
 void storedTables(const CameraPath& path, Splinept pos[], Splinept x[], Splinept y[], Splinept z[])
 {
-    for (int k = 0; k < pathKeyCount; ++k) {
+    for (int k = 0; k < kPathKeyCount; ++k) {
         const PathKey& key = path.keys[k];
         const float time = static_cast<float>(k);
         pos[k] = {time, static_cast<float>(-key.position.x), static_cast<float>(-key.position.y),
@@ -102,25 +102,25 @@ void storedTables(const CameraPath& path, Splinept pos[], Splinept x[], Splinept
 // The key position the scene's spline reaches at local time t, as the scene computes it.
 float keyPosition(float t)
 {
-    return static_cast<float>(pathKeyCount) * (t / 9.0f);
+    return static_cast<float>(kPathKeyCount) * (t / 9.0f);
 }
 
 // The scene's time range, sampled finely enough that the camera moves well under the
 // clearance between samples.
-constexpr float firstTime = 0.1f;
-constexpr float lastTime = 8.9995f;
-constexpr float sampleStep = 0.0025f;
+constexpr float kFirstTime = 0.1f;
+constexpr float kLastTime = 8.9995f;
+constexpr float kSampleStep = 0.0025f;
 
 std::vector<float> sampleTimes()
 {
     std::vector<float> times;
     for (int i = 0;; ++i) {
-        const float t = firstTime + sampleStep * static_cast<float>(i);
-        if (t > lastTime)
+        const float t = kFirstTime + kSampleStep * static_cast<float>(i);
+        if (t > kLastTime)
             break;
         times.push_back(t);
     }
-    times.push_back(lastTime);
+    times.push_back(kLastTime);
     return times;
 }
 
@@ -144,7 +144,7 @@ Vec3d awayFromBox(const Vec3d& p, const Obstacle& box)
 
 bool isBeam(const Obstacle& box)
 {
-    const double limit = beamThreshold * beamStretch * 0.99;
+    const double limit = kBeamThreshold * kBeamStretch * 0.99;
     return box.half.x >= limit || box.half.y >= limit || box.half.z >= limit;
 }
 
@@ -153,7 +153,7 @@ void placePositions(CameraPath& path)
     std::vector<KeyedValue> points;
     for (int i = 0; i < positionWaypointCount; ++i)
         points.push_back({positionWaypoints[i].key, positionWaypoints[i].position});
-    for (int k = 0; k < pathKeyCount; ++k) {
+    for (int k = 0; k < kPathKeyCount; ++k) {
         const Vec3d p = hermite(points, k);
         // Keep inside the table's bounds (the table holds -p).
         path.keys[k].position = {std::clamp(p.x, -pathBounds.high.x, -pathBounds.low.x),
@@ -166,16 +166,16 @@ void roundPositions(CameraPath& path, const bool fixed[])
 {
     for (const FixedKey& f : fixedKeys)
         path.keys[f.key].position = -1.0 * f.translation;
-    for (int k = 0; k < pathKeyCount; ++k)
+    for (int k = 0; k < kPathKeyCount; ++k)
         if (!fixed[k])
-            path.keys[k].position = -1.0 * rounded(-1.0 * path.keys[k].position, translationScale);
+            path.keys[k].position = -1.0 * rounded(-1.0 * path.keys[k].position, kTranslationScale);
 }
 
 void placeRotations(CameraPath& path, const bool fixed[])
 {
     // Forward (-z row) and up (y row) at the recorded keys and the look waypoints.
     std::vector<KeyedValue> forward, up;
-    for (int k = 0; k < pathKeyCount; ++k) {
+    for (int k = 0; k < kPathKeyCount; ++k) {
         const FixedKey* f = nullptr;
         for (const FixedKey& candidate : fixedKeys)
             if (candidate.key == k)
@@ -192,7 +192,7 @@ void placeRotations(CameraPath& path, const bool fixed[])
         } else if (w) {
             Vec3d view = normalised(w->look);
             if (w->alongPath) {
-                const int a = std::max(k - 1, 0), b = std::min(k + 1, pathKeyCount - 1);
+                const int a = std::max(k - 1, 0), b = std::min(k + 1, kPathKeyCount - 1);
                 const Vec3d travel = normalised(path.keys[b].position - path.keys[a].position);
                 view = normalised((1.0 - w->weight) * travel + w->weight * view);
             }
@@ -200,7 +200,7 @@ void placeRotations(CameraPath& path, const bool fixed[])
             up.push_back({k, normalised(w->up)});
         }
     }
-    for (int k = 0; k < pathKeyCount; ++k) {
+    for (int k = 0; k < kPathKeyCount; ++k) {
         PathKey& key = path.keys[k];
         if (fixed[k]) {
             for (const FixedKey& f : fixedKeys)
@@ -215,7 +215,7 @@ void placeRotations(CameraPath& path, const bool fixed[])
             key.rows[0] = cross(key.rows[2], key.rows[1]); // the recorded frame is mirrored
         }
         for (Vec3d& row : key.rows)
-            row = rounded(row, rowScale);
+            row = rounded(row, kRowScale);
     }
 }
 
@@ -251,12 +251,12 @@ double distanceToBox(const Vec3d& p, const Obstacle& box)
 
 std::vector<Obstacle> boxFieldAt(float t)
 {
-    static float centres[3 * boxFieldCount], halves[3 * boxFieldCount];
+    static float centres[3 * kBoxFieldCount], halves[3 * kBoxFieldCount];
     const uint32_t saved = randomState;
     buildBoxField(t, centres, halves);
     randomState = saved;
-    std::vector<Obstacle> boxes(boxFieldCount);
-    for (int i = 0; i < boxFieldCount; ++i)
+    std::vector<Obstacle> boxes(kBoxFieldCount);
+    for (int i = 0; i < kBoxFieldCount; ++i)
         boxes[i] = {{centres[3 * i], centres[3 * i + 1], centres[3 * i + 2]},
                     {halves[3 * i], halves[3 * i + 1], halves[3 * i + 2]}};
     return boxes;
@@ -264,18 +264,18 @@ std::vector<Obstacle> boxFieldAt(float t)
 
 Vec3d cameraAt(const CameraPath& path, float t)
 {
-    Splinept pos[pathKeyCount], x[pathKeyCount], y[pathKeyCount], z[pathKeyCount];
+    Splinept pos[kPathKeyCount], x[kPathKeyCount], y[kPathKeyCount], z[kPathKeyCount];
     storedTables(path, pos, x, y, z);
     float p[3];
-    splinePoint(t / 9.0f, pos, pathKeyCount, p);
+    splinePoint(t / 9.0f, pos, kPathKeyCount, p);
     return {-p[0], -p[1], -p[2]};
 }
 
-bool repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int rounds)
+bool repairClearance(CameraPath& path, const Vec3d movable[kPathKeyCount], int rounds)
 {
-    bool fixed[pathKeyCount];
-    Vec3d start[pathKeyCount];
-    for (int k = 0; k < pathKeyCount; ++k) {
+    bool fixed[kPathKeyCount];
+    Vec3d start[kPathKeyCount];
+    for (int k = 0; k < kPathKeyCount; ++k) {
         fixed[k] = movable[k].x == 0.0 && movable[k].y == 0.0 && movable[k].z == 0.0;
         start[k] = path.keys[k].position;
     }
@@ -291,17 +291,17 @@ bool repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int ro
     }
 
     for (int round = 0; round < rounds; ++round) {
-        Splinept pos[pathKeyCount], x[pathKeyCount], y[pathKeyCount], z[pathKeyCount];
+        Splinept pos[kPathKeyCount], x[kPathKeyCount], y[kPathKeyCount], z[kPathKeyCount];
         storedTables(path, pos, x, y, z);
-        Vec3d push[pathKeyCount] = {};
+        Vec3d push[kPathKeyCount] = {};
         bool any = false;
         for (size_t s = 0; s < times.size(); ++s) {
             float p[3];
-            splinePoint(times[s] / 9.0f, pos, pathKeyCount, p);
+            splinePoint(times[s] / 9.0f, pos, kPathKeyCount, p);
             const Vec3d camera = {-p[0], -p[1], -p[2]};
             for (const Obstacle& box : near[s]) {
                 const double d = distanceToBox(camera, box);
-                if (d >= clearanceGoal)
+                if (d >= kClearanceGoal)
                     continue;
                 any = true;
                 // The spline's weights on the two keys of this segment (the engine's
@@ -310,7 +310,7 @@ bool repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int ro
                 const int n = static_cast<int>(std::floor(a));
                 const double f = a - n;
                 const double h = f * f * (3 - 2 * f);
-                const int keys[2] = {std::clamp(n - 1, 0, pathKeyCount - 1), std::clamp(n, 0, pathKeyCount - 1)};
+                const int keys[2] = {std::clamp(n - 1, 0, kPathKeyCount - 1), std::clamp(n, 0, kPathKeyCount - 1)};
                 const double weights[2] = {1.0 - h, h};
                 double norm = 0.0;
                 for (int j = 0; j < 2; ++j)
@@ -319,7 +319,7 @@ bool repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int ro
                 if (norm < 1e-6)
                     continue;
                 const Vec3d away = awayFromBox(camera, box);
-                const double deficit = clearanceGoal + 0.15 - d;
+                const double deficit = kClearanceGoal + 0.15 - d;
                 for (int j = 0; j < 2; ++j) {
                     if (fixed[keys[j]])
                         continue;
@@ -335,40 +335,40 @@ bool repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int ro
         // instead of kinking it.
         constexpr double maxStep = 0.25;
         constexpr double falloff[3] = {1.0, 0.5, 0.2};
-        Vec3d moved[pathKeyCount] = {};
-        for (int k = 0; k < pathKeyCount; ++k) {
+        Vec3d moved[kPathKeyCount] = {};
+        for (int k = 0; k < kPathKeyCount; ++k) {
             const double l = length(push[k]);
             if (l == 0.0)
                 continue;
             const Vec3d step = (std::min(l, maxStep) / l) * push[k];
             for (int offset = -2; offset <= 2; ++offset) {
                 const int j = k + offset;
-                if (j >= 0 && j < pathKeyCount && !fixed[j])
+                if (j >= 0 && j < kPathKeyCount && !fixed[j])
                     moved[j] = moved[j] + falloff[std::abs(offset)] * step;
             }
         }
-        for (int k = 0; k < pathKeyCount; ++k) {
+        for (int k = 0; k < kPathKeyCount; ++k) {
             const Vec3d m = movable[k];
             Vec3d p = path.keys[k].position + Vec3d{m.x * moved[k].x, m.y * moved[k].y, m.z * moved[k].z};
             const Vec3d offset = p - start[k];
-            if (length(offset) > maxRepair)
-                p = start[k] + (maxRepair / length(offset)) * offset;
+            if (length(offset) > kMaxRepair)
+                p = start[k] + (kMaxRepair / length(offset)) * offset;
             path.keys[k].position = p;
         }
-        for (int k = 0; k < pathKeyCount; ++k)
+        for (int k = 0; k < kPathKeyCount; ++k)
             if (!fixed[k])
-                path.keys[k].position = -1.0 * rounded(-1.0 * path.keys[k].position, translationScale);
+                path.keys[k].position = -1.0 * rounded(-1.0 * path.keys[k].position, kTranslationScale);
     }
     return false;
 }
 
 bool buildCameraPath(CameraPath& path, std::string& error)
 {
-    bool fixed[pathKeyCount] = {};
+    bool fixed[kPathKeyCount] = {};
     for (const FixedKey& f : fixedKeys)
         fixed[f.key] = true;
-    Vec3d movable[pathKeyCount];
-    for (int k = 0; k < pathKeyCount; ++k)
+    Vec3d movable[kPathKeyCount];
+    for (int k = 0; k < kPathKeyCount; ++k)
         movable[k] = fixed[k] ? Vec3d{0, 0, 0} : Vec3d{1, 1, 1};
     for (int i = 0; i < positionWaypointCount; ++i) {
         Vec3d& m = movable[positionWaypoints[i].key];
@@ -382,7 +382,7 @@ bool buildCameraPath(CameraPath& path, std::string& error)
     placeRotations(path, fixed);
 
     const PathReport report = measureCameraPath(path);
-    if (report.minClearance < clearanceGoal) {
+    if (report.minClearance < kClearanceGoal) {
         char message[160];
         std::snprintf(message, sizeof message, "the camera comes within %.3f of a box at t = %.4f", report.minClearance,
                       report.minClearanceT);
@@ -399,13 +399,13 @@ PathReport measureCameraPath(const CameraPath& path)
     for (float t : sampleTimes()) {
         const Vec3d camera = cameraAt(path, t);
         const std::vector<Obstacle> boxes = boxFieldAt(t);
-        for (int i = 0; i < boxFieldCount; ++i) {
+        for (int i = 0; i < kBoxFieldCount; ++i) {
             const double d = distanceToBox(camera, boxes[i]);
             if (d < report.minClearance) {
                 report.minClearance = d;
                 report.minClearanceT = t;
             }
-            if (d < closeDistance) {
+            if (d < kCloseDistance) {
                 close.insert(i);
                 if (isBeam(boxes[i]))
                     beams.insert(i);
@@ -415,7 +415,7 @@ PathReport measureCameraPath(const CameraPath& path)
     report.closeBoxes = static_cast<int>(close.size());
     report.closeBeams = static_cast<int>(beams.size());
 
-    for (int k = 1; k < pathKeyCount; ++k) {
+    for (int k = 1; k < kPathKeyCount; ++k) {
         const PathKey& a = path.keys[k - 1];
         const PathKey& b = path.keys[k];
         report.maxStepLength = std::max(report.maxStepLength, length(b.position - a.position));
@@ -425,15 +425,15 @@ PathReport measureCameraPath(const CameraPath& path)
         }
     }
 
-    Splinept pos[pathKeyCount], x[pathKeyCount], y[pathKeyCount], z[pathKeyCount];
+    Splinept pos[kPathKeyCount], x[kPathKeyCount], y[kPathKeyCount], z[kPathKeyCount];
     storedTables(path, pos, x, y, z);
-    constexpr int steps = pathKeyCount * 32;
+    constexpr int steps = kPathKeyCount * 32;
     for (int s = 0; s < steps; ++s) {
         const float u = static_cast<float>(s) / steps;
         float r[3][3];
-        splinePoint(u, x, pathKeyCount, r[0]);
-        splinePoint(u, y, pathKeyCount, r[1]);
-        splinePoint(u, z, pathKeyCount, r[2]);
+        splinePoint(u, x, kPathKeyCount, r[0]);
+        splinePoint(u, y, kPathKeyCount, r[1]);
+        splinePoint(u, z, kPathKeyCount, r[2]);
         for (int i = 0; i < 3; ++i) {
             const Vec3d a{r[i][0], r[i][1], r[i][2]};
             report.maxRowError = std::max(report.maxRowError, std::fabs(length(a) - 1.0));
@@ -446,7 +446,7 @@ PathReport measureCameraPath(const CameraPath& path)
 
 std::string pathSource(const CameraPath& path)
 {
-    Splinept tables[4][pathKeyCount];
+    Splinept tables[4][kPathKeyCount];
     storedTables(path, tables[0], tables[1], tables[2], tables[3]);
     std::string out = "// Written by tools/camerapath (build target camerapath_write); edit the waypoints there,\n"
                       "// not these numbers. Key time, then x, y, z.\n"
@@ -459,7 +459,7 @@ std::string pathSource(const CameraPath& path)
         out += "\nconst Splinept ";
         out += names[t];
         out += "[pcnt] = {\n";
-        for (int k = 0; k < pathKeyCount; ++k) {
+        for (int k = 0; k < kPathKeyCount; ++k) {
             const Splinept& p = tables[t][k];
             char line[96];
             std::snprintf(line, sizeof line, format[t], p.time, p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y,
@@ -474,12 +474,12 @@ std::string pathSource(const CameraPath& path)
 std::string pathListing(const CameraPath& path)
 {
     std::string out;
-    for (int k = 0; k < pathKeyCount; ++k) {
+    for (int k = 0; k < kPathKeyCount; ++k) {
         const PathKey& key = path.keys[k];
         const PathKey& previous = path.keys[k > 0 ? k - 1 : 0];
         const double turn = std::acos(std::clamp(dot(key.rows[2], previous.rows[2]), -1.0, 1.0)) * 180.0 / PI_APPROX;
         const double roll = std::acos(std::clamp(dot(key.rows[1], previous.rows[1]), -1.0, 1.0)) * 180.0 / PI_APPROX;
-        const float t = 9.0f * static_cast<float>(k + 1) / pathKeyCount;
+        const float t = 9.0f * static_cast<float>(k + 1) / kPathKeyCount;
         double nearest = 1e9;
         Obstacle nearestBox{};
         for (const Obstacle& box : boxFieldAt(t))

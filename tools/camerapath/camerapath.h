@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr int pathKeyCount = 64;
+inline constexpr int kPathKeyCount = 64;
 
 struct Vec3d {
     double x, y, z;
@@ -20,7 +20,7 @@ struct PathKey {
 };
 
 struct CameraPath {
-    PathKey keys[pathKeyCount];
+    PathKey keys[kPathKeyCount];
 };
 
 // A key fixed by the recording: the translation table's entry and the three rows, to
@@ -58,14 +58,14 @@ Vec3d cameraAt(const CameraPath& path, float t);
 struct PathReport {
     double minClearance;  // nearest any box face comes to the camera
     float minClearanceT;  // when
-    int closeBoxes;       // boxes passed within closeDistance
+    int closeBoxes;       // boxes passed within kCloseDistance
     int closeBeams;       // beams among them
     double maxStepLength; // largest distance between neighbouring keys
     double maxTurnDeg;    // largest turn of the view between neighbouring keys
     double maxRowError;   // largest |length - 1| or |dot| of the interpolated rows
 };
-inline constexpr double clearanceGoal = 1.0; // camera to nearest box face, in units
-inline constexpr double closeDistance = 4.0;
+inline constexpr double kClearanceGoal = 1.0; // camera to nearest box face, in units
+inline constexpr double kCloseDistance = 4.0;
 
 // Builds the path from the authored waypoints, repairs clearance and rounds every value
 // as it is stored. Returns false with a message when a key cannot be cleared.
@@ -74,12 +74,12 @@ bool buildCameraPath(CameraPath& path, std::string& error);
 // Samples the stored path over the scene's time range and measures it.
 PathReport measureCameraPath(const CameraPath& path);
 
-// Moves keys away from boxes nearer than clearanceGoal, over at most `rounds` rounds, each
+// Moves keys away from boxes nearer than kClearanceGoal, over at most `rounds` rounds, each
 // key only along the axes its `movable` entry has as 1 (0 holds an axis, (0, 0, 0) the
-// key) and never farther than maxRepair from where it started. Returns whether the last
+// key) and never farther than kMaxRepair from where it started. Returns whether the last
 // round found every box far enough.
-inline constexpr double maxRepair = 4.0;
-bool repairClearance(CameraPath& path, const Vec3d movable[pathKeyCount], int rounds);
+inline constexpr double kMaxRepair = 4.0;
+bool repairClearance(CameraPath& path, const Vec3d movable[kPathKeyCount], int rounds);
 
 // The C++ source of demo/boxfield_path.cpp for the path.
 std::string pathSource(const CameraPath& path);

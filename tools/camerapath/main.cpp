@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     }
     const PathReport report = measureCameraPath(path);
     std::printf("clearance %.3f at t = %.4f; %d boxes and %d beams passed within %.1f\n", report.minClearance,
-                report.minClearanceT, report.closeBoxes, report.closeBeams, closeDistance);
+                report.minClearanceT, report.closeBoxes, report.closeBeams, kCloseDistance);
     std::printf("largest step between keys %.2f, largest turn %.2f degrees, row error after interpolation %.5f\n",
                 report.maxStepLength, report.maxTurnDeg, report.maxRowError);
 
