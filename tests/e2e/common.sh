@@ -36,12 +36,14 @@ use_leak_suppressions() {
 }
 
 # start_xvfb SCREEN [XVFB-ARGS...]: a private X server on a free display number (Xvfb
-# picks it and reports it on a descriptor), exported as DISPLAY.
+# picks it and reports it on a descriptor), exported as DISPLAY. -noreset: by default the
+# server resets when its last client leaves, and a program started during the reset (the
+# next run of a script) finds no display.
 start_xvfb() {
     local screen=$1
     shift
     exec 3>"$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     for _ in $(seq 100); do

@@ -27,8 +27,8 @@ esac
 
 use_leak_suppressions lsan_sdl.supp
 
-# No reset when the last client goes, so the desktop mode set below stays.
-start_xvfb 1280x1024x24 -noreset
+# The server does not reset when the last client goes, so the desktop mode set below stays.
+start_xvfb 1280x1024x24
 "$modetool" set "$desktop" || fail "could not set the desktop to $desktop"
 
 # The dialog's defaults without the dialog: full screen in the first listed mode.
