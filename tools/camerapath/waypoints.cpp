@@ -18,9 +18,12 @@ const PathBounds pathBounds = {{-126.68, -55.69, -5.105}, {33.221, 9.913, 35.077
 // The flight in words. Keys 0-1 back out of the iris sphere's glare into the field while
 // looking out at it, upside down; keys 1-16 pull through half a loop until the camera flies
 // upright into the field. Keys 16-32 dive along the floor past the first beams and swing
-// left while the view tilts up into the canopy; keys 32-40 skim the far side at the
-// field's lowest z, 40-48 turn back across the middle plane, low over the floor, and
-// 48-63 climb straight up through the beams out of the top of the field.
+// left, looking level across the field; the view sweeps up into the canopy only for the
+// recorded up-look at key 32 (keys 29-35), since above the camera there is little but the
+// dark inside of the sphere. Keys 32-40 skim the far side at the field's lowest z looking
+// down along it, 40-48 turn back across the middle plane, low over the floor, the view
+// turning with them, and 48-63 climb straight up through the beams out of the top of the
+// field.
 // Each waypoint that is not a recorded key also gives its own table extreme where the
 // bounds call for one (z 5.105 at key 10, z -35.077 at key 38, y -9.913 at key 51).
 const PositionWaypoint positionWaypoints[] = {
@@ -57,10 +60,17 @@ const LookWaypoint lookWaypoints[] = {
     {7, false, {0.55, -0.83, 0.05}, {-0.83, -0.55, 0.02}, 0.0}, // straight down at the floor
     {10, false, {-0.05, -1.0, 0.06}, {-1.0, 0.05, 0.03}, 0.0},  //
     {13, false, {-0.72, -0.69, 0.06}, {-0.69, 0.72, 0.04}, 0.0},
-    {20, true, {0.0, 0.0, 0.0}, {-0.05, 1.0, 0.1}, 0.0},               // along the floor
-    {24, true, {0.0, 0.15, 0.0}, {0.15, 1.0, 0.0}, 0.5},               // banking left
-    {28, true, {0.0, 1.0, 0.0}, {0.6, 0.8, 0.0}, 0.9},                 // tilting up into the canopy
-    {40, false, {0.09, 0.66, 0.75}, {0.53, 0.85, 0.05}, 0.0},          // turning back over the middle
+    {20, true, {0.0, 0.0, 0.0}, {-0.05, 1.0, 0.1}, 0.0},              // along the floor
+    {24, true, {0.0, -1.0, 0.0}, {0.15, 1.0, 0.0}, 0.1},              // banking left, a little down
+    {27, false, {-0.966, 0.0, -0.259}, {0.0, 1.0, 0.0}, 0.0},         // level across the field
+    {29, false, {-0.947, 0.309, -0.083}, {0.308, 0.951, 0.027}, 0.0}, // a quick look up
+    {30, false, {-0.848, 0.530, 0.0}, {0.530, 0.848, 0.0}, 0.0},      // into the canopy
+    {34, false, {-0.858, 0.500, 0.121}, {0.495, 0.866, -0.070}, 0.0}, // and back down
+    {35, false, {-0.963, 0.208, 0.170}, {0.205, 0.978, -0.036}, 0.0},
+    {37, false, {-0.925, -0.174, 0.337}, {-0.163, 0.985, 0.059}, 0.0}, // down along the far side
+    {40, false, {-0.602, -0.208, 0.771}, {-0.128, 0.978, 0.164}, 0.0}, // turning back over the floor
+    {43, false, {-0.086, -0.174, 0.981}, {-0.015, 0.985, 0.173}, 0.0},
+    {46, false, {0.339, -0.139, 0.931}, {0.048, 0.990, 0.131}, 0.0},
     {52, false, {-0.453, -0.259, 0.853}, {-0.122, 0.966, 0.229}, 0.0}, // swinging round while climbing
     {57, false, {-0.966, -0.259, 0.0}, {-0.259, 0.966, 0.0}, 0.0},     // down over the far half
     {60, false, {-0.743, 0.669, 0.0}, {0.669, 0.743, 0.0}, 0.0},       // then up through the beams
