@@ -254,8 +254,12 @@ TEST_F(CaptureRun, MissingDataIsTheDemosFatalError)
 
 TEST_F(CaptureRun, StartedElsewhereItFindsTheDataAndWritesWhereStarted)
 {
-    // No data/ here: like the demo, the tool reads the one the build made.
-    const RunResult r = capture("--end 0.01 --size 160x90 --quiet --out frames", dir.string());
+    // No data/ here: like the demo, the tool reads the one the build made. Under the
+    // sanitizers this one run skips the leak check: started from a scratch folder on a
+    // two-core machine, the leak checker's own thread crashes while it stops the GL driver's
+    // threads (every time, and only here); the other runs of the tool keep the check.
+    const RunResult r =
+        capture("--end 0.01 --size 160x90 --quiet --out frames", dir.string(), "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(dir / "frames" / "frame-000000.png"));
     EXPECT_TRUE(fs::exists(dir / "frames" / "tune.wav"));
