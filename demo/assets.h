@@ -24,6 +24,11 @@ extern float* particleValues;    // 32768 floats, not initialised
 
 inline constexpr int kParticleCapacity = 32768;
 
+// The tune, streamed from memory once the assets are made, and its tempo: demo time is
+// counted in blocks of 16 beats at this tempo.
+inline constexpr const char* kTunePath = "data/vika3.ogg";
+inline constexpr float kDemoTempo = 130.0f;
+
 // Creates every asset above, the fan display list and the two programs, in the order the
 // loading bar counts them. Runs once, after plixInit and before the music.
 void loadAssets();

@@ -20,8 +20,6 @@
 namespace
 {
 
-constexpr const char* kTunePath = "data/vika3.ogg";
-constexpr float kTempo = 130.0f;
 constexpr auto kPauseBeforeMusic = std::chrono::milliseconds(2000);
 
 // Settings from the command line; the dialog is skipped when it holds any.
@@ -41,7 +39,7 @@ int WinMain()
     ++demoStarted;
     resetFrameState(&clearOnly);
 
-    plixMusicStart(kTunePath, kTempo, loopDemo);
+    plixMusicStart(kTunePath, kDemoTempo, loopDemo);
     if (commandLine.startBlock > 0.0f)
         plixMusicSeek(commandLine.startBlock);
     if (quitCounter.load() == 0)

@@ -6,10 +6,11 @@
 // Demo times come from msToBlocks, so the music must be started (tempoBpm set) first.
 #pragma once
 
+#include "demo/assets.h"
+
 #include <cstdint>
 #include <vector>
 
-inline constexpr float kDemoTempo = 130.0f;
 inline constexpr double kDemoEndBlocks = 38.0;
 inline constexpr int kMixRate = 44100;
 

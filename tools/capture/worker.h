@@ -2,6 +2,7 @@
 // then the pieces of the range the parent hands out, each drawn through the Director.
 #pragma once
 
+#include "demo/assets.h"
 #include "tools/capture/options.h"
 
 #include <string>
@@ -12,8 +13,6 @@ struct WorkerSetup {
     std::string ffmpeg;     // set for video output
     std::string segmentDir; // where video pieces go
 };
-
-inline constexpr const char* kTunePath = "data/vika3.ogg";
 
 // Runs in the forked child; returns its exit code. Fatal errors of the start-up end the
 // process as in the demo (their message on standard error, exit code 1).
