@@ -101,7 +101,7 @@ constexpr Moment kMoments[] = {
     {"28_00_boxfield_alone_last", 28.0, true},
     {"28_00_crossfade_start", 28.0, false},
     {"28_25_crossfade_half", 28.25, false},
-    {"28_50_crossfade_last", 28.5, true},
+    {"28_45_crossfade_fading", 28.45, false},
     {"28_75_boxfield_hidden_last", 28.75, true},
     {"28_75_swarm_alone", 28.75, false},
     {"31_00_swarm", 31.0, false},
