@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -137,29 +138,4 @@ bool waitUntilPlayed(int ms, int mixRate, int deadlineMs)
                                          << before.streamFrameDelivered * 1000 / mixRate << ".."
                                          << after.streamFrameDelivered * 1000 / mixRate << " ms (buffers of "
                                          << bufferFrames << " frames)";
-}
-
-WakeUpDelay::WakeUpDelay()
-    : sleeper([this] {
-          using Clock = std::chrono::steady_clock;
-          while (running.load()) {
-              const auto asked = Clock::now() + std::chrono::milliseconds(2);
-              std::this_thread::sleep_until(asked);
-              const int late = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count());
-              if (late > worst.load())
-                  worst = late;
-          }
-      })
-{
-}
-
-WakeUpDelay::~WakeUpDelay()
-{
-    running = false;
-    sleeper.join();
-}
-
-int WakeUpDelay::worstMs() const
-{
-    return worst.load();
 }

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 using Bytes = std::vector<unsigned char>;
@@ -43,20 +41,3 @@ bool waitUntilPlayed(int ms, int mixRate = 44100, int deadlineMs = 20000);
 // end of the one taken by `after`.
 ::testing::AssertionResult heardInTheLastBuffer(int heardMs, const SoundClockProbe& before,
                                                 const SoundClockProbe& after, int bufferFrames, int mixRate = 44100);
-
-// How late a thread of ours wakes from short sleeps while it runs, at worst: the scheduling
-// delay the audio threads meet too, for the checks that compare with the wall clock.
-class WakeUpDelay
-{
-  public:
-    WakeUpDelay();
-    ~WakeUpDelay();
-    WakeUpDelay(const WakeUpDelay&) = delete;
-    WakeUpDelay& operator=(const WakeUpDelay&) = delete;
-    int worstMs() const;
-
-  private:
-    std::atomic<bool> running{true};
-    std::atomic<int> worst{0};
-    std::thread sleeper;
-};

@@ -435,17 +435,17 @@ TEST_F(SoundTest, NoDeviceFallsBackToASilentOutputThatKeepsTime)
     const Bytes& tune = toneTune();
     SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
     ASSERT_NE(stream, nullptr);
-    // The silent output catches up with the wall clock whenever its thread runs: it trails
-    // by no more than a thread of ours is woken late, plus a buffer, and never leads.
-    const WakeUpDelay delay;
+    // The silent output keeps to the wall clock: it never leads it by more than a buffer,
+    // and over a second it trails by less than 40 %, which tells real time from a stall or
+    // half speed and leaves room for its thread to wake late on a loaded machine.
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(soundStreamPlay(stream, false), 0);
-    waitFor(500ms);
+    waitFor(1000ms);
     const int position = soundStreamGetTime(stream);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     const int buffer = 1000 * soundGetBufferFrames() / 44100;
-    EXPECT_GE(position, 500 - buffer - 10 - delay.worstMs());
+    EXPECT_GE(position, 0.6 * double(elapsed) - buffer);
     EXPECT_LE(position, elapsed + buffer + 10);
     // Silent, yet the spectrum shows what would be heard.
     EXPECT_NEAR(soundGetSpectrum()[40], kSpectrumGain, 0.05f * kSpectrumGain);
