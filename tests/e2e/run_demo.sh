@@ -18,8 +18,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 use_leak_suppressions lsan_sdl.supp
 
 if [ "$mode" = nodisplay ]; then
-    env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr"
+    timeout -k 5 30 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program" 2>"$work/stderr"
     code=$?
+    [ "$code" -eq 124 ] && fail "without a display the program did not end within 30 s"
     [ "$code" -eq 1 ] || fail "exit code $code without a display, expected 1"
     grep -q "VOXA: Ombravel: error: no display: there is no X11 or Wayland display" "$work/stderr" ||
         fail "no clear 'no display' message"
