@@ -122,7 +122,12 @@ class BoxWatch
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < std::size(kWatchedSignals); ++i)
             sigaction(kWatchedSignals[i], &action, &previous[i]);
-        watcher = std::thread([this] { watch(); });
+        try {
+            watcher = std::thread([this] { watch(); });
+        } catch (...) {
+            restore();
+            return false;
+        }
         return true;
     }
 
@@ -132,11 +137,7 @@ class BoxWatch
         if (write(fds[1], &byte, 1) != 1)
             stopping = true;
         watcher.join();
-        for (size_t i = 0; i < std::size(kWatchedSignals); ++i)
-            sigaction(kWatchedSignals[i], &previous[i], nullptr);
-        wakeFd = -1;
-        close(fds[0]);
-        close(fds[1]);
+        restore();
         return caught;
     }
 
@@ -150,6 +151,22 @@ class BoxWatch
     }
 
   private:
+    // Puts the handlers back and closes the pipe; a signal caught after the watcher ended
+    // is still in the pipe, and still counts.
+    void restore()
+    {
+        for (size_t i = 0; i < std::size(kWatchedSignals); ++i)
+            sigaction(kWatchedSignals[i], &previous[i], nullptr);
+        wakeFd = -1;
+        pollfd p = {fds[0], POLLIN, 0};
+        char byte = kBoxClosed;
+        while (poll(&p, 1, 0) > 0 && read(fds[0], &byte, 1) == 1)
+            if (byte != kBoxClosed && !caught)
+                caught = byte;
+        close(fds[0]);
+        close(fds[1]);
+    }
+
     void watch()
     {
         // Until a signal comes, sleep on the pipe. After one, end every process the box
