@@ -1,5 +1,6 @@
 // The program's entry: engine start-up, the demo's assets, a black pause, the music, the
 // frame loop, and the shutdown in the order that keeps the audio thread off a dead window.
+#include "demo/argparse.h"
 #include "demo/assets.h"
 #include "demo/cmdline.h"
 #include "demo/director.h"
@@ -10,6 +11,7 @@
 #include "engine/shell/init.h"
 #include "engine/shell/loop.h"
 #include "engine/shell/window.h"
+#include "platform/library_versions.h"
 
 #include <chrono>
 #include <cstdio>
@@ -54,11 +56,16 @@ int main(int argc, char** argv)
 {
     std::string error;
     if (!parseCommandLine(argc, argv, &commandLine, &error)) {
-        std::fprintf(stderr, "ombravel: %s\n%s", error.c_str(), usageText());
+        std::fprintf(stderr, "%s\n", argErrorLine("ombravel", error).c_str());
         return 2;
     }
     if (commandLine.help) {
         std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (commandLine.version) {
+        std::printf("ombravel %s (%s), engine plix %s\n%s", kDemoVersion, kDemoTitle, kEngineVersion,
+                    libraryVersions().c_str());
         return 0;
     }
     if (commandLine.skipDialog)

@@ -43,6 +43,14 @@ unsigned windowStyleFor(int fullscreenFlag)
     return fullscreenFlag ? WINDOW_STYLE_FULLSCREEN : WINDOW_STYLE_WINDOWED;
 }
 
+// The window's client size: the mode's, or windowed the size asked for on its own.
+void windowSize(int fullscreenFlag, const DisplayMode& mode, int* width, int* height)
+{
+    const bool ownSize = !fullscreenFlag && windowedWidth > 0 && windowedHeight > 0;
+    *width = ownSize ? windowedWidth : mode.width;
+    *height = ownSize ? windowedHeight : mode.height;
+}
+
 void recordDepthBits(PlatformWindow* window)
 {
     depthBits = windowDescribeFormat(window).depthBits;
@@ -78,8 +86,7 @@ PlatformWindow* plixOpenWindow(int fullscreenFlag, int depth, const char* title,
     DisplayMode mode{};
     if (!displayGetMode(displayModeIndex, &mode))
         return nullptr;
-    screenWidth = mode.width;
-    screenHeight = mode.height;
+    windowSize(fullscreenFlag, mode, &screenWidth, &screenHeight);
 
     // The plain configuration: the mode's colour depth, the given depth bits, no alpha,
     // stencil or multisampling.
@@ -89,8 +96,8 @@ PlatformWindow* plixOpenWindow(int fullscreenFlag, int depth, const char* title,
     plain.depthBits = depth;
 
     PlatformWindow* window =
-        plixCreateWindow("PLIX", title, classStyleFor(fullscreenFlag), windowStyleFor(fullscreenFlag), x, y, mode.width,
-                         mode.height, procedure, plain, nullptr);
+        plixCreateWindow("PLIX", title, classStyleFor(fullscreenFlag), windowStyleFor(fullscreenFlag), x, y,
+                         screenWidth, screenHeight, procedure, plain, nullptr);
     if (!window)
         return nullptr;
     firstWindow = window;
@@ -133,10 +140,12 @@ int plixReopenWindow(int fullscreenFlag, int depth, const char* title, int x, in
     }
     chosen.samples = multisample ? 4 : 0;
 
+    int width = 0, height = 0;
+    windowSize(fullscreenFlag, mode, &width, &height);
     bool noPixelFormat = false;
     PlatformWindow* window =
         plixCreateWindow("VOXA: Ombravel ", title, classStyleFor(fullscreenFlag), windowStyleFor(fullscreenFlag), x, y,
-                         mode.width, mode.height, procedure, chosen, &noPixelFormat);
+                         width, height, procedure, chosen, &noPixelFormat);
     if (!window && noPixelFormat) {
         if (multisample)
             plixFatal("Did not find any suitable pixelformats with multisampling, try without FSAA");

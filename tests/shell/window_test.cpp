@@ -28,6 +28,31 @@ TEST_F(WindowTest, WindowedOpenTakesTheModeSizeAndLeavesTheDisplayAlone)
     EXPECT_EQ(viewport[3], 720);
 }
 
+TEST_F(WindowTest, WindowOfItsOwnSizeIgnoresTheModeSizeButNotFullScreen)
+{
+    displayModeIndex = -1; // the current mode, 1024 x 768
+    windowedWidth = 1000;
+    windowedHeight = 562;
+    ASSERT_NE(plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    EXPECT_EQ(screenWidth, 1000);
+    EXPECT_EQ(screenHeight, 562);
+    ASSERT_EQ(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 0), 1);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1000) << "the demo window has the size too";
+    EXPECT_EQ(viewport[3], 562);
+    EXPECT_EQ(headlessSwitchedMode(), nullptr);
+    plixCloseWindow();
+
+    // Full screen always has the mode's size.
+    fullscreen = 1;
+    ASSERT_NE(plixOpenWindow(1, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    EXPECT_EQ(screenWidth, 1024);
+    EXPECT_EQ(screenHeight, 768);
+    plixCloseWindow();
+    windowedWidth = windowedHeight = 0;
+}
+
 TEST_F(WindowTest, FullscreenSwitchesOnceHidesTheCursorAndCloseRestoresBoth)
 {
     fullscreen = 1;
