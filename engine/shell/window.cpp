@@ -6,7 +6,12 @@
 
 #include "engine/shell/fatal.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/settings.h"
 #include "platform/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -201,6 +206,49 @@ void plixCloseWindow()
         if (result != DISPLAY_CHANGE_SUCCESSFUL)
             plixWarningf("Error restoring display mode: %s", displayChangeName(result));
     }
+}
+
+bool plixToggleFullscreen()
+{
+    if (!demoWindow)
+        return false;
+    if (fullscreen) {
+        if (!windowSetFullscreen(demoWindow, false))
+            return false;
+        fullscreen = 0;
+        displaySetMode(nullptr);
+        windowShowCursor(true);
+        return true;
+    }
+
+    // The mode chosen at start, when it has the window's size; else the first listed one
+    // that has.
+    const bool showAll = std::getenv("FUCK_PLIX") != nullptr;
+    DisplayMode mode{};
+    bool found = displayModeIndex >= 0 && displayGetMode(displayModeIndex, &mode) && mode.width == screenWidth &&
+                 mode.height == screenHeight && dialogAcceptsMode(mode, showAll);
+    std::string sizes;
+    for (int n = 0; !found && displayGetMode(n, &mode); ++n) {
+        if (!dialogAcceptsMode(mode, showAll))
+            continue;
+        found = mode.width == screenWidth && mode.height == screenHeight;
+        const std::string size = " " + std::to_string(mode.width) + "x" + std::to_string(mode.height);
+        if (sizes.find(size) == std::string::npos)
+            sizes += size;
+    }
+    if (!found) {
+        std::fprintf(stderr, "ombravel: no full screen: no listed display mode is %d x %d; listed sizes:%s\n",
+                     screenWidth, screenHeight, sizes.c_str());
+        return false;
+    }
+    if (displaySetMode(&mode) != DISPLAY_CHANGE_SUCCESSFUL || !windowSetFullscreen(demoWindow, true)) {
+        windowSetFullscreen(demoWindow, false);
+        displaySetMode(nullptr);
+        return false;
+    }
+    fullscreen = 1;
+    windowShowCursor(false);
+    return true;
 }
 
 void plixSwapBuffers()
