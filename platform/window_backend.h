@@ -90,6 +90,10 @@ void windowShowCursor(bool show);
 // a window of the same client size. False when the display refuses.
 bool windowSetFullscreen(PlatformWindow* window, bool on);
 
+// Whether a swap of the current context waits for the display's refresh; the driver's
+// choice until this is called.
+void windowSetVsync(bool on);
+
 // True when the attribute-based configuration choice (multisample-capable) is available.
 bool windowHasAttributeChoice();
 

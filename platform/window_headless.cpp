@@ -131,6 +131,11 @@ bool windowSetFullscreen(PlatformWindow* w, bool on)
     return true;
 }
 
+void windowSetVsync(bool)
+{
+    // A pbuffer has no display to wait for.
+}
+
 bool headlessWindowFullscreen(const PlatformWindow* w)
 {
     return w && w->fullscreen;

@@ -354,6 +354,12 @@ bool windowSetFullscreen(PlatformWindow* w, bool on)
     return SDL_SetWindowFullscreen(w->window, on ? SDL_WINDOW_FULLSCREEN : 0) == 0;
 }
 
+void windowSetVsync(bool on)
+{
+    if (!unusable && SDL_GL_GetCurrentContext())
+        SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
 bool windowHasAttributeChoice()
 {
     return true;
