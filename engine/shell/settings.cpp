@@ -214,11 +214,10 @@ bool applyPresetSettings(const PresetSettings& preset)
     }
 
     int windowWidth = 0, windowHeight = 0;
-    if (first < 0) {
-        plixFatalf("Could not find any suitable display modes");
-        chosen = -1; // developer mode: go on with the current mode
-    } else if (!preset.fullscreen && sized) {
-        // A window of its own size needs no listed mode, only room on the display.
+    if (!preset.fullscreen && sized) {
+        // A window of its own size needs no listed mode (so none on a display whose every
+        // mode the list leaves out), only room on the display. It takes the colour depth
+        // of a listed mode of its size, or else of the mode in use.
         DisplayMode desktop{};
         if (displayGetMode(-1, &desktop) && (preset.modeWidth > desktop.width || preset.modeHeight > desktop.height)) {
             std::fprintf(stderr,
@@ -229,6 +228,9 @@ bool applyPresetSettings(const PresetSettings& preset)
         }
         windowWidth = preset.modeWidth;
         windowHeight = preset.modeHeight;
+    } else if (first < 0) {
+        plixFatalf("Could not find any suitable display modes");
+        chosen = -1; // developer mode: go on with the current mode
     } else if (chosen < 0) {
         std::string sizes;
         int lastWidth = 0, lastHeight = 0;

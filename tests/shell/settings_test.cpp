@@ -369,6 +369,28 @@ TEST_F(SettingsTest, PresetSettingsAsRunWouldStoreThem)
     windowedWidth = windowedHeight = 0;
 }
 
+TEST_F(SettingsTest, WindowOfItsOwnSizeNeedsNoListedMode)
+{
+    // A display whose one mode the list leaves out, as a 1920 x 1080 screen: a window of
+    // its own size opens on the mode in use; anything else still finds no suitable mode.
+    const DisplayMode wide = {"wide", 1920, 1080, 32, 60};
+    headlessSetModes(&wide, 1, 0);
+    PresetSettings window;
+    window.fullscreen = 0;
+    window.modeWidth = 1280;
+    window.modeHeight = 720;
+    EXPECT_TRUE(applyPresetSettings(window));
+    EXPECT_EQ(displayModeIndex, -1);
+    EXPECT_EQ(windowedWidth, 1280);
+    EXPECT_EQ(aspectRatio, 1.7777778f);
+    EXPECT_EQ(lastMessage.count, 0);
+
+    PresetSettings first;
+    first.fullscreen = 0;
+    EXPECT_EXIT(applyPresetSettings(first), ::testing::ExitedWithCode(1), "Could not find any suitable display modes");
+    windowedWidth = windowedHeight = 0;
+}
+
 TEST_F(SettingsTest, AspectChoiceIsTheNearestShape)
 {
     struct Case {
