@@ -130,7 +130,8 @@ wait_time_moving() {
     local before now
     shot "$1"
     before=$(time_cells "$1" "$2" "$3")
-    for _ in $(seq 40); do
+    local deadline=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         sleep 0.5
         alive || fail "the demo ended while waiting for its time to move"
         shot "$1"
@@ -148,8 +149,8 @@ wait_time_moving() {
 # wait_cell NAME FIELD OP VALUE WHAT: takes screenshots until field FIELD (1 tens, 2 units,
 # ...) of the panel's time compares to VALUE (= or !=); fails after about 10 s saying WHAT.
 wait_cell() {
-    local cell
-    for _ in $(seq 40); do
+    local cell deadline=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         shot "$1"
         cell=$(time_cells "$1" 0 0 | cut -d' ' -f"$2")
         [ "$cell" "$3" "$4" ] && return 0
@@ -252,7 +253,8 @@ loop)
     [ -n "$window" ] || fail "no demo window"
     # Block 37.7: the time has a tens digit. After block 38 it must have none (block 0 on).
     seen_end=""
-    for _ in $(seq 60); do
+    deadline=$((SECONDS + 25))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         alive || fail "the demo ended at block 38 despite --loop"
         shot loop
         tens=$(time_cells loop 0 0 | cut -d' ' -f1)
@@ -261,7 +263,7 @@ loop)
         sleep 0.25
     done
     [ -n "$seen_end" ] || fail "the panel never showed block 37"
-    [ "$tens" = 00000000 ] || fail "the time did not go back below block 10 within 15 s"
+    [ "$tens" = 00000000 ] || fail "the time did not go back below block 10 within 25 s"
     sleep 2
     alive || fail "the demo ended after going round"
     kill -INT "$demo_pid"
@@ -311,11 +313,12 @@ keys)
     echo "ok: Space freezes and goes on, Right and Left jump a block, q ends with code 0"
     ;;
 fullscreen)
-    command -v openbox >/dev/null || fail "openbox is missing (scripts/setup installs it)"
+    # A window manager that keeps the EWMH full-screen state (and needs no more packages).
+    command -v herbstluftwm >/dev/null || fail "herbstluftwm is missing (scripts/setup installs it)"
     command -v xprop >/dev/null || fail "xprop is missing (scripts/setup installs it)"
     screen_width=1024
     start_xvfb 1024x768x24
-    openbox >"$work/openbox.log" 2>&1 &
+    herbstluftwm >"$work/wm.log" 2>&1 &
     wm_pid=$!
     trap 'kill "$wm_pid" 2>/dev/null; cleanup' EXIT
     sleep 1
