@@ -1,5 +1,6 @@
-// The program's entry: engine start-up, the demo's assets, a black pause, the music, the
-// frame loop, and the shutdown in the order that keeps the audio thread off a dead window.
+// The program's entry: engine start-up, the demo's assets, the pause with the loading bar
+// full, the music, the frame loop (or the timedemo in its place), and the shutdown in the
+// order that keeps the audio thread off a dead window.
 #include "demo/argparse.h"
 #include "demo/assets.h"
 #include "demo/benchmark.h"
