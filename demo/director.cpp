@@ -190,8 +190,13 @@ void drawDemoFrame(float time, const float bands[4])
 
     runScenes(t, target);
     finishDemoFrame(t);
-    if (t >= kDemoEnd)
-        ++quitCounter;
+    if (t >= kDemoEnd) {
+        // Loop: the demo starts again from its first block instead of ending, as long as it runs.
+        if (loopDemo)
+            plixMusicSeek(0.0f);
+        else
+            ++quitCounter;
+    }
 }
 
 void finishDemoFrame(float t)

@@ -4,6 +4,7 @@
 // request are turned into commands, so only the procedure decides when the dialog goes.
 #include "platform/dialog.h"
 #include "platform/resources.h"
+#include "platform/termination.h"
 
 #include <gtk/gtk.h>
 
@@ -150,6 +151,16 @@ gboolean onDraw(GtkWidget* widget, cairo_t* cr, gpointer data)
     return TRUE;
 }
 
+// SIGTERM or SIGINT while the dialog is up: it ends as Exit does. Looked at a few times a
+// second, since the handler itself may do nothing but note the request.
+gboolean watchTermination(gpointer data)
+{
+    auto* dialog = static_cast<DialogWindow*>(data);
+    if (terminationRequested())
+        dialogEnd(dialog, 0);
+    return G_SOURCE_CONTINUE;
+}
+
 void connectButtons(GtkWidget* widget, DialogWindow* dialog)
 {
     if (GTK_IS_BUTTON(widget) && !GTK_IS_TOGGLE_BUTTON(widget) && idOf(widget) != 0)
@@ -232,8 +243,10 @@ int dialogRunModal(int templateId, DialogProcedure procedure)
             gtk_widget_grab_focus(first);
         gtk_window_present(GTK_WINDOW(dialog->window));
     }
+    const guint watch = g_timeout_add(50, watchTermination, dialog);
     while (!dialog->ended)
         gtk_main_iteration();
+    g_source_remove(watch);
 
     if (dialog->window) {
         g_signal_handler_disconnect(dialog->window, destroyHandler);

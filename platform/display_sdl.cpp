@@ -168,6 +168,9 @@ bool displayOpen(const char** error)
         err = noDisplayReason();
         return false;
     }
+    // The program takes SIGTERM and SIGINT itself (platform/termination.h), in every phase;
+    // SDL's own handlers would only queue a quit event that nobody reads before the loop.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         static char text[512];
         const char* reason = noDisplayReason();

@@ -33,6 +33,9 @@ inline constexpr uintptr_t VK_ESCAPE = 0x1B;
 inline constexpr uintptr_t VK_PRIOR = 0x21; // PageUp
 inline constexpr uintptr_t VK_NEXT = 0x22;  // PageDown
 inline constexpr uintptr_t VK_HOME = 0x24;
+inline constexpr uintptr_t VK_SPACE = 0x20;
+inline constexpr uintptr_t VK_LEFT = 0x25;
+inline constexpr uintptr_t VK_RIGHT = 0x27;
 
 struct WindowAttributes {
     int colourBits = 24; // red + green + blue
@@ -82,6 +85,14 @@ void windowPostQuit(int code);
 intptr_t windowDefaultProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_t lParam);
 
 void windowShowCursor(bool show);
+
+// Puts a window into full screen, in the mode last given to displaySetMode, or back into
+// a window of the same client size. False when the display refuses.
+bool windowSetFullscreen(PlatformWindow* window, bool on);
+
+// Whether a swap of the current context waits for the display's refresh; the driver's
+// choice until this is called.
+void windowSetVsync(bool on);
 
 // True when the attribute-based configuration choice (multisample-capable) is available.
 bool windowHasAttributeChoice();

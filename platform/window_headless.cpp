@@ -14,6 +14,7 @@ bool headlessCursorShown = true;
 struct PlatformWindow {
     EglPbuffer pbuffer;
     EGLConfig config = nullptr;
+    bool fullscreen = false; // on paper only: a pbuffer has no screen
 };
 
 namespace
@@ -69,6 +70,7 @@ PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
     auto* w = new PlatformWindow;
     w->pbuffer = pbuffer;
     w->config = config;
+    w->fullscreen = desc.fullscreen;
     windowRegister(w, desc);
     return w;
 }
@@ -119,6 +121,24 @@ bool windowPollMessage(WindowMessage* message)
 void windowShowCursor(bool show)
 {
     headlessCursorShown = show;
+}
+
+bool windowSetFullscreen(PlatformWindow* w, bool on)
+{
+    if (!w)
+        return false;
+    w->fullscreen = on;
+    return true;
+}
+
+void windowSetVsync(bool)
+{
+    // A pbuffer has no display to wait for.
+}
+
+bool headlessWindowFullscreen(const PlatformWindow* w)
+{
+    return w && w->fullscreen;
 }
 
 bool windowHasAttributeChoice()

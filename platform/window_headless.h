@@ -21,6 +21,9 @@ void headlessSetModes(const DisplayMode* modes, int count, int current);
 const DisplayMode* headlessSwitchedMode();
 // Result displaySetMode(nullptr) gives, to exercise the restore warning.
 extern int headlessRestoreResult;
+// Whether the window is full screen, as made or as windowSetFullscreen last set it.
+struct PlatformWindow;
+bool headlessWindowFullscreen(const PlatformWindow* window);
 // Cursor visibility as last set.
 extern bool headlessCursorShown;
 // Acts as a display that failed under the program: calls the handler given to

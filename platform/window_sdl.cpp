@@ -169,7 +169,7 @@ PlatformWindow* findWindow(Uint32 id)
     return nullptr;
 }
 
-// The five keys the demo reacts to, plus letters and digits, as virtual-key codes.
+// The keys the demo reacts to, plus letters and digits, as virtual-key codes.
 uintptr_t virtualKey(SDL_Keycode key)
 {
     switch (key) {
@@ -183,6 +183,12 @@ uintptr_t virtualKey(SDL_Keycode key)
         return VK_NEXT;
     case SDLK_HOME:
         return VK_HOME;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
     default:
         break;
     }
@@ -335,6 +341,23 @@ void windowShowCursor(bool show)
 {
     if (!unusable && SDL_WasInit(SDL_INIT_VIDEO))
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool windowSetFullscreen(PlatformWindow* w, bool on)
+{
+    if (!w || unusable)
+        return false;
+    w->fullscreen = on;
+    if (on && displayRequestedMode())
+        SDL_SetWindowDisplayMode(w->window, displayRequestedMode());
+    // Leaving full screen, SDL gives the display its desktop mode back.
+    return SDL_SetWindowFullscreen(w->window, on ? SDL_WINDOW_FULLSCREEN : 0) == 0;
+}
+
+void windowSetVsync(bool on)
+{
+    if (!unusable && SDL_GL_GetCurrentContext())
+        SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
 
 bool windowHasAttributeChoice()

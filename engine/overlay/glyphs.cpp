@@ -1,6 +1,8 @@
 // The glyphs, drawn as 8 rows of 4 pixels ('#' lit, '.' dark) and packed into their words
 // at compile time. Capitals and digits stand on rows 1-5; small letters have their body on
-// rows 3-5 (a few start on row 2), ascenders from row 1 and descenders on rows 6-7.
+// rows 3-5 (a few start on row 2), ascenders from row 1 and descenders on rows 6-7. The
+// point sits on the last row of a digit; the colon's dots are rows 2 and 4, around the
+// middle of a digit and level with the small letters' bodies.
 #include "engine/overlay/glyphs.h"
 
 #include <array>
@@ -29,6 +31,8 @@ struct Glyph {
 
 constexpr Glyph glyphs[] = {
     // clang-format off
+    {'.', ".... .... .... .... .... .#.. .... ...."},
+    {':', ".... .... .#.. .... .#.. .... .... ...."},
     {'@', ".... .##. #.## #.## #... .##. .... ...."},
     {'0', ".... .##. #.#. #.#. #.#. ##.. .... ...."},
     {'1', ".... .#.. ##.. .#.. .#.. .#.. .... ...."},

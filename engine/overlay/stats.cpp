@@ -1,5 +1,6 @@
 // The statistics overlay: five lines of text printed on the processor into a 128 x 128
-// panel, uploaded with its mip chain and laid over the top-left corner of the picture.
+// panel, each on a dark translucent backing, uploaded with its mip chain and laid over the
+// top-left corner of the picture.
 // Nothing here runs per frame unless showStats is on.
 #include "engine/overlay/stats.h"
 
@@ -12,6 +13,7 @@
 #include "engine/shell/loop.h"
 #include "engine/texture/texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -39,6 +41,13 @@ void printText(const char* text)
     const int top = 9 * statsLineCount++;
     if (top + 8 > kPanelSize)
         return;
+    const int length = static_cast<int>(std::strlen(text));
+    // The backing: the line's glyph rows and the row below them, across the characters
+    // that fit with the gap column after each.
+    const int right = std::min(5 * length, kPanelSize - kPanelSize % 5);
+    for (int y = top; y < std::min(top + 9, kPanelSize); ++y)
+        for (int x = 0; x < right; ++x)
+            std::memcpy(panel + (y * kPanelSize + x) * 4, kStatsBacking, 4);
     for (int i = 0; text[i]; ++i) {
         const int left = 5 * i;
         if (left + 4 > kPanelSize)
@@ -48,7 +57,8 @@ void printText(const char* text)
         for (int row = 0; row < 8; ++row) {
             uint8_t* pixel = panel + ((top + row) * kPanelSize + left) * 4;
             for (int column = 0; column < 4; ++column, pixel += 4)
-                std::memset(pixel, cell[row * kPanelSize + column] ? 255 : 0, 4);
+                if (cell[row * kPanelSize + column])
+                    std::memset(pixel, 255, 4);
         }
     }
 }
@@ -158,7 +168,9 @@ void plixStatsDraw(double elapsedMs, float time)
     glDisable(GL_TEXTURE_GEN_Q);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    // Premultiplied: lit text replaces the picture, the backing darkens it, the clear rest
+    // of the panel leaves it as it was.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBegin(GL_POLYGON);
     glTexCoord2f(0.0f, 1.0f);
     glVertex2f(-1.0f, 1.0f - sy);

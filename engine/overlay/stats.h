@@ -8,6 +8,9 @@ struct Texture;
 
 inline constexpr int kPanelSize = 128; // the panel bitmap and the atlas are 128 x 128
 inline constexpr int kLineChars = 50;  // longer lines are cut
+// Behind the text: dark and three fifths opaque (premultiplied RGBA), so white text reads
+// over the brightest picture and the picture still shows through.
+inline constexpr uint8_t kStatsBacking[4] = {0, 0, 0, 153};
 
 // 128 x 128 bytes, 0 or 255; glyph c fills the left half of the 8 x 8 cell at column
 // (c mod 16) * 8, row (c div 16) * 8. Built by plixStatsInit.
@@ -17,8 +20,11 @@ const uint8_t* statsGlyphAtlas();
 const uint8_t* statsPanel();
 
 // Prints one line into the panel below the previous one: line n covers rows 9n..9n+7,
-// character i columns 5i..5i+3. The first line after a render-state reset clears the panel
-// first. Characters and lines that would reach past the bitmap's edge are left out.
+// character i columns 5i..5i+3. Lit pixels are opaque white (255, 255, 255, 255) on a
+// backing of kStatsBacking over rows 9n..9n+8 and the columns of the characters with the
+// gap after each; the rest of the panel stays clear (0, 0, 0, 0). The first line after a
+// render-state reset clears the panel first. Characters and lines that would reach past
+// the bitmap's edge are left out.
 void statsPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The two panel textures: 0 for a second text panel, 1 for the statistics.

@@ -6,12 +6,14 @@
 
 struct Texture;
 
-extern int screenWidth;       // pixel width of the display mode in use (1024 until plixInit)
-extern int screenHeight;      // pixel height of that mode (768 until plixInit)
-extern int fullscreen;        // 0/1: run in a full-screen display mode
-extern int loopDemo;          // 0/1: open the music stream looping
-extern int antiAlias;         // 0/1: ask for a multisampled pixel format
-extern int displayModeIndex;  // mode number of the primary display; -1 = the current mode
+extern int screenWidth;      // pixel width of the display mode in use (1024 until plixInit)
+extern int screenHeight;     // pixel height of that mode (768 until plixInit)
+extern int fullscreen;       // 0/1: run in a full-screen display mode
+extern int loopDemo;         // 0/1: open the music stream looping
+extern int antiAlias;        // 0/1: ask for a multisampled pixel format
+extern int displayModeIndex; // mode number of the primary display; -1 = the current mode
+extern int windowedWidth;    // windowed only: the window's own size; 0 = the mode's size
+extern int windowedHeight;
 extern float aspectRatio;     // 1.3333334, 1.6 or 1.7777778
 extern float aspectScale;     // aspectRatio / (16/9): fraction of the window height used
 extern int texSpaceWidth;     // nextPowerOfTwo(screenWidth)

@@ -3,10 +3,30 @@
 #include "engine/render/viewport.h"
 #include "engine/shell/hooks.h"
 #include "engine/shell/window.h"
+#include "platform/termination.h"
+
+#include <cstdlib>
+
+namespace
+{
+
+// One step of the loading bar. Loading is the one long stretch before the frame loop that
+// looks at nothing else, so a request from outside to end is taken here: the window goes,
+// the display mode comes back, and the program ends as a quit does. No music plays yet.
+void loadingStep()
+{
+    drawLoadingStep();
+    if (terminationRequested()) {
+        plixCloseWindow();
+        std::exit(0);
+    }
+}
+
+} // namespace
 
 void plixInstallHooks()
 {
-    plixHooks.assetCreated = drawLoadingStep;
+    plixHooks.assetCreated = loadingStep;
     plixHooks.presentFrame = plixSwapBuffers;
     plixHooks.closeWindow = plixCloseWindow;
 }

@@ -13,6 +13,7 @@
 #include "engine/shell/window.h"
 #include "engine/texture/texture.h"
 #include "platform/display.h"
+#include "platform/termination.h"
 
 #include <cstdlib>
 
@@ -48,8 +49,10 @@ void startWithSettings()
 
 void plixInit()
 {
-    // Before anything can fail: a fatal error must find the window close to call.
+    // Before anything can fail: a fatal error must find the window close to call. Before the
+    // display opens: SIGTERM and SIGINT end the program in order from here on.
     plixInstallHooks();
+    terminationWatch();
     fullscreen = 1;
     screenWidth = 1024;
     screenHeight = 768;

@@ -4,11 +4,13 @@
 
 #include "engine/music/music.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/window.h"
 
 #include <cmath>
 
 float (*inputMusicTime)() = plixMusicTime;
 void (*inputMusicSeek)(float blocks) = plixMusicSeek;
+bool (*inputToggleFullscreen)() = plixToggleFullscreen;
 
 namespace
 {
@@ -34,10 +36,27 @@ void seekBlocks(int delta)
     inputMusicSeek(static_cast<float>(aimedBlock));
 }
 
-void keyDown(uintptr_t key)
+// The keys people try first, as the classic keys they stand for.
+uintptr_t classicKey(uintptr_t key)
+{
+    switch (key) {
+    case VK_SPACE:
+        return VK_PAUSE;
+    case VK_LEFT:
+        return VK_PRIOR;
+    case VK_RIGHT:
+        return VK_NEXT;
+    case 'Q':
+        return VK_ESCAPE;
+    default:
+        return key;
+    }
+}
+
+void keyDown(uintptr_t key, bool repeat)
 {
     const bool frozen = frozenTime != 0.0f;
-    switch (key) {
+    switch (classicKey(key)) {
     case VK_PAUSE:
         haveAim = false; // the frozen steps may leave the time anywhere
         frozenTime = frozen ? 0.0f : inputMusicTime();
@@ -61,6 +80,10 @@ void keyDown(uintptr_t key)
         haveAim = false;
         inputMusicSeek(0.0f);
         break;
+    case 'F':
+        if (!repeat) // a held key switches once
+            inputToggleFullscreen();
+        break;
     default:
         break;
     }
@@ -74,7 +97,7 @@ intptr_t plixWindowProc(PlatformWindow* window, unsigned message, uintptr_t wPar
         if (!recreatingWindow)
             windowPostQuit(0);
     } else if (message == WINDOW_KEYDOWN) {
-        keyDown(wParam);
+        keyDown(wParam, lParam != 0);
     }
     return windowDefaultProc(window, message, wParam, lParam);
 }

@@ -1,5 +1,6 @@
-// The window procedure of both windows: the quit request on destruction, Esc, and the
-// developer keys that freeze, step and seek the timeline.
+// The window procedure of both windows: the quit request on destruction, Esc (and q), the
+// developer keys that freeze, step and seek the timeline (Pause or Space, PageUp / PageDown
+// or Left / Right, Home), and f between window and full screen.
 #pragma once
 
 #include "platform/window_backend.h"
@@ -12,3 +13,5 @@ intptr_t plixWindowProc(PlatformWindow* window, unsigned message, uintptr_t wPar
 // The clock the keys read and seek; the music's by default. Tests put a fake clock here.
 extern float (*inputMusicTime)();
 extern void (*inputMusicSeek)(float blocks);
+// What f does: plixToggleFullscreen by default.
+extern bool (*inputToggleFullscreen)();

@@ -6,6 +6,7 @@
 #include "engine/music/music.h"
 #include "engine/shell/globals.h"
 #include "engine/shell/window.h"
+#include "platform/termination.h"
 
 #include <chrono>
 
@@ -42,6 +43,9 @@ void plixMessageLoop(const FrameHooks& hooks)
                 hooks.statsDraw(elapsedMs, plixMusicTime());
             plixSwapBuffers();
         }
+        // SIGTERM or SIGINT: the end a quit message gives.
+        if (terminationRequested())
+            ++quitCounter;
         if (quitCounter.load() != 0)
             break;
     }

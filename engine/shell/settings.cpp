@@ -6,8 +6,10 @@
 #include "engine/shell/fatal.h"
 #include "engine/shell/globals.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 const PresetSettings* presetSettings = nullptr;
 
@@ -184,9 +186,21 @@ int plixSetupDialog()
     return result;
 }
 
+int aspectChoiceFor(int width, int height)
+{
+    static constexpr double ratios[] = {4.0 / 3.0, 16.0 / 10.0, 16.0 / 9.0};
+    const double shape = static_cast<double>(width) / static_cast<double>(height);
+    int best = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(std::log(shape / ratios[i])) < std::fabs(std::log(shape / ratios[best])))
+            best = i;
+    return best;
+}
+
 bool applyPresetSettings(const PresetSettings& preset)
 {
     const bool showAll = developerMode();
+    const bool sized = preset.modeWidth > 0 && preset.modeHeight > 0;
     int first = -1;
     int chosen = -1;
     DisplayMode mode{};
@@ -195,32 +209,59 @@ bool applyPresetSettings(const PresetSettings& preset)
             continue;
         if (first < 0)
             first = n;
-        if (chosen < 0 &&
-            (preset.modeWidth == 0 || (mode.width == preset.modeWidth && mode.height == preset.modeHeight)))
+        if (chosen < 0 && (!sized || (mode.width == preset.modeWidth && mode.height == preset.modeHeight)))
             chosen = n;
     }
-    if (first < 0) {
+
+    int windowWidth = 0, windowHeight = 0;
+    if (!preset.fullscreen && sized) {
+        // A window of its own size needs no listed mode (so none on a display whose every
+        // mode the list leaves out), only room on the display. It takes the colour depth
+        // of a listed mode of its size, or else of the mode in use.
+        DisplayMode desktop{};
+        if (displayGetMode(-1, &desktop) && (preset.modeWidth > desktop.width || preset.modeHeight > desktop.height)) {
+            std::fprintf(stderr,
+                         "ombravel: a %d x %d window does not fit the %d x %d display; sizes from %dx%d to %dx%d fit\n",
+                         preset.modeWidth, preset.modeHeight, desktop.width, desktop.height, kMinWindowWidth,
+                         kMinWindowHeight, desktop.width, desktop.height);
+            return false;
+        }
+        windowWidth = preset.modeWidth;
+        windowHeight = preset.modeHeight;
+    } else if (first < 0) {
         plixFatalf("Could not find any suitable display modes");
         chosen = -1; // developer mode: go on with the current mode
     } else if (chosen < 0) {
-        std::fprintf(stderr, "ombravel: no listed display mode is %d x %d; listed sizes:", preset.modeWidth,
-                     preset.modeHeight);
+        std::string sizes;
         int lastWidth = 0, lastHeight = 0;
         for (int n = 0; displayGetMode(n, &mode); ++n) {
             if (!dialogAcceptsMode(mode, showAll) || (mode.width == lastWidth && mode.height == lastHeight))
                 continue;
-            std::fprintf(stderr, " %dx%d", mode.width, mode.height);
+            sizes += " " + std::to_string(mode.width) + "x" + std::to_string(mode.height);
             lastWidth = mode.width;
             lastHeight = mode.height;
         }
-        std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "ombravel: no listed display mode is %d x %d; listed sizes:%s\n", preset.modeWidth,
+                     preset.modeHeight, sizes.c_str());
         return false;
     }
     fullscreen = preset.fullscreen ? 1 : 0;
     loopDemo = preset.loop ? 1 : 0;
     antiAlias = preset.antiAlias ? 1 : 0;
     displayModeIndex = chosen;
-    if (!setAspectChoice(preset.aspect))
+    windowedWidth = windowWidth;
+    windowedHeight = windowHeight;
+
+    int aspect = preset.aspect;
+    if (aspect < 0 && !fullscreen) {
+        // Windowed without a shape given: the shape of the window itself.
+        DisplayMode shown{};
+        if (windowWidth > 0)
+            aspect = aspectChoiceFor(windowWidth, windowHeight);
+        else if (displayGetMode(chosen, &shown))
+            aspect = aspectChoiceFor(shown.width, shown.height);
+    }
+    if (!setAspectChoice(aspect))
         setAspectChoice(0);
     return true;
 }

@@ -45,15 +45,25 @@ struct PresetSettings {
     int fullscreen = 1;
     int loop = 0;
     int antiAlias = 0;
-    int modeWidth = 0; // 0: the first listed mode; else the first listed mode of this size
+    // 0: the first listed mode. Full screen: the first listed mode of this size. Windowed:
+    // the window's size, any that fits the display, listed or not.
+    int modeWidth = 0;
     int modeHeight = 0;
-    int aspect = 0; // 0 = 4:3, 1 = 16:10, 2 = 16:9
+    int aspect = -1; // 0 = 4:3, 1 = 16:10, 2 = 16:9; -1: 4:3, or windowed the window's shape
 };
 
 // When set before plixInit, it is applied in place of showing the dialog.
 extern const PresetSettings* presetSettings;
 
-// Writes the settings as Run would with these choices. "Could not find any suitable display
-// modes" is fatal as in the dialog; a size that no listed mode has returns false after
-// saying so on standard error, with the listed sizes.
+// The smallest window the command line takes.
+inline constexpr int kMinWindowWidth = 320;
+inline constexpr int kMinWindowHeight = 180;
+
+// The aspect choice nearest to the shape width x height (by the ratio of the ratios).
+int aspectChoiceFor(int width, int height);
+
+// Writes the settings as Run would with these choices, and windowedWidth/windowedHeight
+// for a window of its own size. "Could not find any suitable display modes" is fatal as in
+// the dialog. A full-screen size that no listed mode has, or a window larger than the
+// display, returns false after one line on standard error naming the sizes there are.
 bool applyPresetSettings(const PresetSettings& preset);

@@ -6,7 +6,12 @@
 
 #include "engine/shell/fatal.h"
 #include "engine/shell/globals.h"
+#include "engine/shell/settings.h"
 #include "platform/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -41,6 +46,14 @@ unsigned classStyleFor(int fullscreenFlag)
 unsigned windowStyleFor(int fullscreenFlag)
 {
     return fullscreenFlag ? WINDOW_STYLE_FULLSCREEN : WINDOW_STYLE_WINDOWED;
+}
+
+// The window's client size: the mode's, or windowed the size asked for on its own.
+void windowSize(int fullscreenFlag, const DisplayMode& mode, int* width, int* height)
+{
+    const bool ownSize = !fullscreenFlag && windowedWidth > 0 && windowedHeight > 0;
+    *width = ownSize ? windowedWidth : mode.width;
+    *height = ownSize ? windowedHeight : mode.height;
 }
 
 void recordDepthBits(PlatformWindow* window)
@@ -78,8 +91,7 @@ PlatformWindow* plixOpenWindow(int fullscreenFlag, int depth, const char* title,
     DisplayMode mode{};
     if (!displayGetMode(displayModeIndex, &mode))
         return nullptr;
-    screenWidth = mode.width;
-    screenHeight = mode.height;
+    windowSize(fullscreenFlag, mode, &screenWidth, &screenHeight);
 
     // The plain configuration: the mode's colour depth, the given depth bits, no alpha,
     // stencil or multisampling.
@@ -89,8 +101,8 @@ PlatformWindow* plixOpenWindow(int fullscreenFlag, int depth, const char* title,
     plain.depthBits = depth;
 
     PlatformWindow* window =
-        plixCreateWindow("PLIX", title, classStyleFor(fullscreenFlag), windowStyleFor(fullscreenFlag), x, y, mode.width,
-                         mode.height, procedure, plain, nullptr);
+        plixCreateWindow("PLIX", title, classStyleFor(fullscreenFlag), windowStyleFor(fullscreenFlag), x, y,
+                         screenWidth, screenHeight, procedure, plain, nullptr);
     if (!window)
         return nullptr;
     firstWindow = window;
@@ -133,10 +145,12 @@ int plixReopenWindow(int fullscreenFlag, int depth, const char* title, int x, in
     }
     chosen.samples = multisample ? 4 : 0;
 
+    int width = 0, height = 0;
+    windowSize(fullscreenFlag, mode, &width, &height);
     bool noPixelFormat = false;
     PlatformWindow* window =
         plixCreateWindow("VOXA: Ombravel ", title, classStyleFor(fullscreenFlag), windowStyleFor(fullscreenFlag), x, y,
-                         mode.width, mode.height, procedure, chosen, &noPixelFormat);
+                         width, height, procedure, chosen, &noPixelFormat);
     if (!window && noPixelFormat) {
         if (multisample)
             plixFatal("Did not find any suitable pixelformats with multisampling, try without FSAA");
@@ -192,6 +206,49 @@ void plixCloseWindow()
         if (result != DISPLAY_CHANGE_SUCCESSFUL)
             plixWarningf("Error restoring display mode: %s", displayChangeName(result));
     }
+}
+
+bool plixToggleFullscreen()
+{
+    if (!demoWindow)
+        return false;
+    if (fullscreen) {
+        if (!windowSetFullscreen(demoWindow, false))
+            return false;
+        fullscreen = 0;
+        displaySetMode(nullptr);
+        windowShowCursor(true);
+        return true;
+    }
+
+    // The mode chosen at start, when it has the window's size; else the first listed one
+    // that has.
+    const bool showAll = std::getenv("FUCK_PLIX") != nullptr;
+    DisplayMode mode{};
+    bool found = displayModeIndex >= 0 && displayGetMode(displayModeIndex, &mode) && mode.width == screenWidth &&
+                 mode.height == screenHeight && dialogAcceptsMode(mode, showAll);
+    std::string sizes;
+    for (int n = 0; !found && displayGetMode(n, &mode); ++n) {
+        if (!dialogAcceptsMode(mode, showAll))
+            continue;
+        found = mode.width == screenWidth && mode.height == screenHeight;
+        const std::string size = " " + std::to_string(mode.width) + "x" + std::to_string(mode.height);
+        if (sizes.find(size) == std::string::npos)
+            sizes += size;
+    }
+    if (!found) {
+        std::fprintf(stderr, "ombravel: no full screen: no listed display mode is %d x %d; listed sizes:%s\n",
+                     screenWidth, screenHeight, sizes.c_str());
+        return false;
+    }
+    if (displaySetMode(&mode) != DISPLAY_CHANGE_SUCCESSFUL || !windowSetFullscreen(demoWindow, true)) {
+        windowSetFullscreen(demoWindow, false);
+        displaySetMode(nullptr);
+        return false;
+    }
+    fullscreen = 1;
+    windowShowCursor(false);
+    return true;
 }
 
 void plixSwapBuffers()

@@ -10,6 +10,12 @@ int plixReopenWindow(int fullscreenFlag, int depth, const char* title, int x, in
 void plixCloseWindow();
 void plixSwapBuffers();
 
+// Switches the demo window between a window and full screen at the size it has, which
+// full screen needs a listed display mode of (then the display switches to it; leaving
+// full screen gives the desktop mode back). Without such a mode, or without a demo window,
+// it says why on standard error and changes nothing. True when it switched.
+bool plixToggleFullscreen();
+
 // Class styles and window styles, kept with their classic values: the class style says
 // whether the window is windowed, the window style whether it is a full-screen popup.
 inline constexpr unsigned CLASS_STYLE_FULLSCREEN = 0;

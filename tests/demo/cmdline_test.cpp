@@ -24,23 +24,29 @@ TEST(CommandLine, ArgumentListsGiveTheirSettings)
 {
     struct Case {
         std::vector<const char*> args;
-        bool help, skipDialog, stats;
+        bool help, version, benchmark, skipDialog, stats;
         PresetSettings preset;
         float start;
     };
     const Case cases[] = {
-        {{}, false, false, false, {}, 0.0f},
-        {{"--no-dialog"}, false, true, false, {}, 0.0f},
-        {{"--windowed"}, false, true, false, {0, 0, 0, 0, 0, 0}, 0.0f},
-        {{"--loop", "--aa"}, false, true, false, {1, 1, 1, 0, 0, 0}, 0.0f},
-        {{"--mode", "1280x720", "--aspect", "16:9"}, false, true, false, {1, 0, 0, 1280, 720, 2}, 0.0f},
-        {{"--mode=800X600", "--aspect=16:10"}, false, true, false, {1, 0, 0, 800, 600, 1}, 0.0f},
-        {{"--aspect", "16:9", "--aspect", "4:3"}, false, true, false, {}, 0.0f}, // the last one counts
-        {{"--stats"}, false, true, true, {}, 0.0f},
-        {{"--start", "12.5", "--windowed"}, false, true, false, {0, 0, 0, 0, 0, 0}, 12.5f},
-        {{"--start=38"}, false, true, false, {}, 38.0f},
-        {{"--help"}, true, false, false, {}, 0.0f},
-        {{"--stats", "--help"}, true, true, true, {}, 0.0f},
+        {{}, false, false, false, false, false, {}, 0.0f},
+        {{"--no-dialog"}, false, false, false, true, false, {}, 0.0f},
+        {{"--windowed"}, false, false, false, true, false, {0, 0, 0, 0, 0, -1}, 0.0f},
+        {{"--loop", "--aa"}, false, false, false, true, false, {1, 1, 1, 0, 0, -1}, 0.0f},
+        {{"--mode", "1280x720", "--aspect", "16:9"}, false, false, false, true, false, {1, 0, 0, 1280, 720, 2}, 0.0f},
+        {{"--mode=800X600", "--aspect=16:10"}, false, false, false, true, false, {1, 0, 0, 800, 600, 1}, 0.0f},
+        {{"--windowed", "--size", "1000x700"}, false, false, false, true, false, {0, 0, 0, 1000, 700, -1}, 0.0f},
+        {{"--size=320x180", "--mode", "333x222"}, false, false, false, true, false, {1, 0, 0, 333, 222, -1}, 0.0f},
+        {{"--aspect", "16:9", "--aspect", "4:3"}, false, false, false, true, false, {1, 0, 0, 0, 0, 0}, 0.0f},
+        {{"--stats"}, false, false, false, true, true, {}, 0.0f},
+        {{"--start", "12.5", "--windowed"}, false, false, false, true, false, {0, 0, 0, 0, 0, -1}, 12.5f},
+        {{"--start=38"}, false, false, false, true, false, {}, 38.0f},
+        {{"--benchmark", "--windowed"}, false, false, true, true, false, {0, 0, 0, 0, 0, -1}, 0.0f},
+        {{"--help"}, true, false, false, false, false, {}, 0.0f},
+        {{"-h"}, true, false, false, false, false, {}, 0.0f},
+        {{"--stats", "--help", "--bogus"}, true, false, false, true, true, {}, 0.0f}, // help ends the reading
+        {{"--version"}, false, true, false, false, false, {}, 0.0f},
+        {{"-V", "extra"}, false, true, false, false, false, {}, 0.0f},
     };
     for (const Case& c : cases) {
         CommandLine line;
@@ -48,6 +54,8 @@ TEST(CommandLine, ArgumentListsGiveTheirSettings)
         ASSERT_TRUE(parse(c.args, &line, &error)) << error;
         const std::string what = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(line.help, c.help) << what;
+        EXPECT_EQ(line.version, c.version) << what;
+        EXPECT_EQ(line.benchmark, c.benchmark) << what;
         EXPECT_EQ(line.skipDialog, c.skipDialog) << what;
         EXPECT_EQ(line.stats, c.stats) << what;
         EXPECT_EQ(line.preset.fullscreen, c.preset.fullscreen) << what;
@@ -60,37 +68,36 @@ TEST(CommandLine, ArgumentListsGiveTheirSettings)
     }
 }
 
-TEST(CommandLine, BadArgumentsAreRefusedWithAReason)
+TEST(CommandLine, BadArgumentsAreRefusedNamingTheArgument)
 {
     struct Case {
         std::vector<const char*> args;
         const char* reason;
     };
     const Case cases[] = {
-        {{"--fullscreen"}, "unknown option --fullscreen"},
-        {{"-w"}, "unknown option -w"},
+        {{"--fullscreen"}, "unknown option \"--fullscreen\""},
+        {{"-w"}, "unknown option \"-w\""},
         {{"run"}, "unexpected argument \"run\""},
-        {{"--mode"}, "--mode needs a value"},
-        {{"--mode", "1280"}, "--mode takes WIDTHxHEIGHT"},
-        {{"--mode", "x720"}, "--mode takes WIDTHxHEIGHT"},
-        {{"--mode", "1280x"}, "--mode takes WIDTHxHEIGHT"},
-        {{"--mode", "-1x720"}, "--mode takes WIDTHxHEIGHT"},
-        {{"--mode", "1280x720px"}, "--mode takes WIDTHxHEIGHT"},
-        {{"--mode", "99999x720"}, "--mode takes WIDTHxHEIGHT"},
-        {{"--aspect", "16/9"}, "--aspect takes 4:3, 16:10 or 16:9"},
-        {{"--aspect"}, "--aspect needs a value"},
-        {{"--start", "-1"}, "--start takes a block number"},
-        {{"--start", "38.5"}, "--start takes a block number"},
-        {{"--start", "nan"}, "--start takes a block number"},
-        {{"--start", "3blocks"}, "--start takes a block number"},
+        {{"--mode"}, "--mode needs a value (WxH)"},
+        {{"--mode", "1280"}, "--mode \"1280\": expected WxH, such as 1280x720"},
+        {{"--size", "x720"}, "--size \"x720\": expected WxH, such as 1280x720"},
+        {{"--mode", "1280x720px"}, "--mode \"1280x720px\": expected WxH, such as 1280x720"},
+        {{"--size", "319x180"}, "--size \"319x180\": expected a size from 320x180 to 16384x16384"},
+        {{"--mode", "99999x720"}, "--mode \"99999x720\": expected a size from 320x180 to 16384x16384"},
+        {{"--aspect", "16/9"}, "--aspect \"16/9\": expected 4:3, 16:10 or 16:9"},
+        {{"--aspect"}, "--aspect needs a value (RATIO)"},
+        {{"--start", "-1"}, "--start \"-1\": expected a block number from 0 to 38"},
+        {{"--start", "38.5"}, "--start \"38.5\": expected a block number from 0 to 38"},
+        {{"--start", "nan"}, "--start \"nan\": expected a block number from 0 to 38"},
         {{"--loop=1"}, "--loop takes no value"},
+        {{"--benchmark=yes"}, "--benchmark takes no value"},
     };
     for (const Case& c : cases) {
         CommandLine line;
         line.stats = true; // left alone on failure
         std::string error;
         EXPECT_FALSE(parse(c.args, &line, &error)) << c.args[0];
-        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+        EXPECT_EQ(error, c.reason);
         EXPECT_TRUE(line.stats);
     }
 }

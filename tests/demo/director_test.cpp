@@ -5,6 +5,7 @@
 #include "demo/assets.h"
 #include "demo/director.h"
 #include "demo/scenes.h"
+#include "engine/music/music.h"
 #include "engine/shell/globals.h"
 #include "engine/texture/texture.h"
 
@@ -140,6 +141,24 @@ TEST_F(DirectorFrameTest, AsksForTheEndFromBlock38On)
     }
     quitCounter = 0;
     expectNoGLError();
+}
+
+TEST_F(DirectorFrameTest, WithLoopBlock38StartsTheDemoAgain)
+{
+    // The tune decoded, not played: the clock stands where it is set.
+    plixMusicStartOffline(kTunePath, kDemoTempo, 1);
+    const float silence[4] = {0, 0, 0, 0};
+    loopDemo = 1;
+    for (float t : {37.99f, 38.0f, 38.05f}) {
+        quitCounter = 0;
+        plixMusicSeek(t);
+        drawDemoFrame(t, silence);
+        EXPECT_EQ(quitCounter.load(), 0) << "t = " << t;
+        EXPECT_EQ(plixMusicTime() == 0.0f, t >= 38.0f) << "t = " << t << ": " << plixMusicTime();
+    }
+    loopDemo = 0;
+    plixMusicClose();
+    quitCounter = 0;
 }
 
 namespace

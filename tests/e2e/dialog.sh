@@ -3,10 +3,12 @@
 #   dialog.sh PROGRAM dialog-run     Xvfb: the dialog appears first (screenshot), Esc leaves
 #                                    it up, Enter starts the demo, Esc ends it with code 0.
 #   dialog.sh PROGRAM dialog-exit    Xvfb: a click on Exit ends with code 0, no demo window.
-#   dialog.sh PROGRAM dialog-keys    Xvfb: four Tabs from the mode list reach Exit (the lists,
-#                                    Fullscreen, Loop, Exit); Enter on it ends with code 0.
-#   dialog.sh PROGRAM cli-args       no display needed: bad arguments give the usage on
-#                                    standard error and code 2; --help gives it on standard
+#   dialog.sh PROGRAM dialog-keys    Xvfb: five Tabs from the mode list reach Exit (the aspect
+#                                    list, Fullscreen, Loop, Anti-alias, Exit), six reach Run;
+#                                    Space presses each: code 0 without a window, the demo.
+#   dialog.sh PROGRAM cli-args       no display needed: a bad argument gives one line naming
+#                                    it and "try --help" on standard error and code 2; --help
+#                                    gives the usage and --version the versions on standard
 #                                    output and code 0.
 #   dialog.sh PROGRAM cli-display    Xvfb: an unlisted --mode gives code 2; options skip the
 #                                    dialog; started elsewhere the program finds data/ beside
@@ -43,24 +45,33 @@ if [ "$mode" = cli-args ]; then
     unset DISPLAY WAYLAND_DISPLAY
     while IFS='|' read -r args pattern; do
         # shellcheck disable=SC2086
-        expect_code 2 "$pattern" stderr $args
-        grep -q "^usage: ombravel" "$work/stderr" || fail "'$args' prints no usage"
+        expect_code 2 "^ombravel: $pattern; try --help$" stderr $args
+        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "'$args' prints more than one line"
     done <<'CASES'
---bogus|unknown option --bogus
---mode|--mode needs a value
---mode 1024|--mode takes WIDTHxHEIGHT
---mode 0x600|--mode takes WIDTHxHEIGHT
---mode 800x600x32|--mode takes WIDTHxHEIGHT
---aspect 5:4|--aspect takes 4:3, 16:10 or 16:9
---start soon|--start takes a block number
---start 39|--start takes a block number
+--bogus|unknown option "--bogus"
+-x|unknown option "-x"
+--mode|--mode needs a value (WxH)
+--mode 1024|--mode "1024": expected WxH, such as 1280x720
+--size 0x600|--size "0x600": expected a size from 320x180 to 16384x16384
+--mode 800x600x32|--mode "800x600x32": expected WxH, such as 1280x720
+--aspect 5:4|--aspect "5:4": expected 4:3, 16:10 or 16:9
+--start soon|--start "soon": expected a block number from 0 to 38
+--start 39|--start "39": expected a block number from 0 to 38
 --windowed=yes|--windowed takes no value
-extra|unexpected argument
+extra|unexpected argument "extra"
 CASES
-    expect_code 0 "^usage: ombravel" stdout --help
-    expect_code 0 "^usage: ombravel" stdout --windowed --help
-    [ -s "$work/stderr" ] && fail "--help wrote to standard error"
-    echo "ok: bad arguments give code 2 and the usage; --help gives code 0"
+    for help in --help -h "--windowed --help"; do
+        # shellcheck disable=SC2086
+        expect_code 0 "^usage: ombravel" stdout $help
+        [ -s "$work/stderr" ] && fail "$help wrote to standard error"
+    done
+    for version in --version -V; do
+        expect_code 0 "^ombravel [0-9.]* (VOXA: Ombravel), engine plix" stdout $version
+        for library in "^SDL: 2\." "^libvorbis: " "^GL: "; do
+            grep -q "$library" "$work/stdout" || fail "$version does not name $library"
+        done
+    done
+    echo "ok: a bad argument gives one line naming it and code 2; --help and --version give code 0"
     exit 0
 fi
 
@@ -153,21 +164,12 @@ dialog-run)
     wait_end || fail "exit code $? after Esc in the demo, expected 0"
     echo "ok: dialog first, Enter ran the demo, Esc ended it with code 0"
     ;;
-dialog-exit | dialog-keys)
+dialog-exit)
     start
     dialog=$(find_window '^VOXA$')
     [ -n "$dialog" ] || fail "no setup dialog appeared"
-    if [ "$mode" = dialog-exit ]; then
-        # Exit sits at (213, 171) of the client area, 51 x 24 pixels.
-        xdotool mousemove --window "$dialog" 238 183 click 1
-    else
-        xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog"
-        for _ in 1 2 3 4; do
-            xdotool key --clearmodifiers Tab
-            sleep 0.2
-        done
-        xdotool key --clearmodifiers Return
-    fi
+    # Exit sits at (213, 171) of the client area, 51 x 24 pixels.
+    xdotool mousemove --window "$dialog" 238 183 click 1
     for _ in $(seq 50); do
         [ -n "$(xdotool search --name 'VOXA: Ombravel' 2>/dev/null)" ] && fail "a demo window was made after Exit"
         kill -0 "$demo_pid" 2>/dev/null || break
@@ -176,6 +178,39 @@ dialog-exit | dialog-keys)
     wait_end || fail "exit code $? after Exit, expected 0"
     [ -s "$work/stderr" ] && fail "Exit printed something on standard error"
     echo "ok: Exit ended with code 0 and no demo window"
+    ;;
+dialog-keys)
+    # Tab goes left to right, top to bottom from the mode list: the aspect list, Fullscreen,
+    # Loop, Anti-alias, Exit, Run. Space presses the button that has the focus (Enter
+    # would press Run, the default, from anywhere), so it shows where the focus is.
+    press_after_tabs() {
+        start
+        dialog=$(find_window '^VOXA$')
+        [ -n "$dialog" ] || fail "no setup dialog appeared"
+        xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog"
+        for _ in $(seq "$1"); do
+            xdotool key --clearmodifiers Tab
+            sleep 0.2
+        done
+        xdotool key --clearmodifiers space
+    }
+    press_after_tabs 5
+    for _ in $(seq 50); do
+        [ -n "$(xdotool search --name 'VOXA: Ombravel' 2>/dev/null)" ] && fail "a demo window was made: five Tabs did not reach Exit"
+        kill -0 "$demo_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait_end || fail "exit code $? after Exit, expected 0"
+    [ -s "$work/stderr" ] && fail "Exit printed something on standard error"
+
+    press_after_tabs 6
+    window=$(find_window 'VOXA: Ombravel')
+    [ -n "$window" ] || fail "six Tabs and Space did not reach Run"
+    sleep 3 # loading and the pause: keys count from the frame loop on
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1
+    xdotool key --clearmodifiers Escape
+    wait_end || fail "exit code $? after Esc in the demo, expected 0"
+    echo "ok: five Tabs reach Exit and six reach Run, each pressed by Space"
     ;;
 cli-display)
     # Xvfb has one mode, 1024 x 768.

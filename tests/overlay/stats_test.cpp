@@ -13,6 +13,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -68,11 +69,15 @@ std::string readLine(int line, int length)
     return text;
 }
 
-bool panelRegionDark(int x0, int y0, int x1, int y1)
+constexpr uint32_t kLit = 0xFFFFFFFFu;
+constexpr uint32_t kBacked = 153u; // (0, 0, 0, 153)
+
+// True when every pixel of the region is the given RGBA.
+bool panelRegionIs(int x0, int y0, int x1, int y1, uint32_t rgba)
 {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (panelPixel(x, y) != 0)
+            if (panelPixel(x, y) != rgba)
                 return false;
     return true;
 }
@@ -95,12 +100,12 @@ TEST_F(StatsTest, AtlasHoldsTheFontWithTheGivenWords)
             }
         }
     }
-    // Exactly the at sign, the digits and the letters have pixels, each its own; only the
-    // left half of a cell is ever lit.
+    // Exactly the at sign, the digits, the letters, the point and the colon have pixels,
+    // each its own; only the left half of a cell is ever lit.
     std::set<uint32_t> seen;
     for (int code = 0; code < 256; ++code) {
-        const bool drawn =
-            code == '@' || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+        const bool drawn = code == '@' || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
+                           (code >= 'a' && code <= 'z') || code == '.' || code == ':';
         int lit = 0;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
@@ -115,24 +120,49 @@ TEST_F(StatsTest, AtlasHoldsTheFontWithTheGivenWords)
     }
 }
 
-TEST_F(StatsTest, PrintedLineShowsLettersAndDigitsWithBlankPunctuation)
+TEST_F(StatsTest, PunctuationStandsWithTheDigits)
+{
+    // The point on a digit's last row, the colon's dots inside a digit's rows; both in the
+    // cell's middle columns, so they read between the characters around them.
+    struct Case {
+        char code;
+        std::set<std::pair<int, int>> lit; // (row, column)
+    };
+    const Case cases[] = {{'.', {{5, 1}}}, {':', {{2, 1}, {4, 1}}}};
+    for (const Case& c : cases) {
+        std::set<std::pair<int, int>> lit;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 4; ++column)
+                if (glyphPixel(fontGlyph(static_cast<unsigned char>(c.code)), row, column))
+                    lit.insert({row, column});
+        EXPECT_EQ(lit, c.lit) << c.code;
+    }
+}
+
+TEST_F(StatsTest, PrintedLineShowsLettersDigitsAndPunctuationOnItsBacking)
 {
     statsPrint("time: %5.2f  row:%i", 3.75f, 48);
-    EXPECT_EQ(readLine(0, 20), "time   3 75  row 48 ");
-    // The gap column after each character and the row below the line stay clear; the
-    // lit pixels are opaque white.
-    for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(panelRegionDark(5 * i + 4, 0, 5 * i + 5, 9)) << "gap after character " << i;
-    EXPECT_EQ(panelPixel(0, 2), 0xFFFFFFFFu) << "the bar of the t";
-    EXPECT_EQ(panelPixel(3, 2), 0u);
+    EXPECT_EQ(readLine(0, 20), "time:  3.75  row:48 ");
+    // The gap column after each character and the row below the line are backing; the lit
+    // pixels are opaque white; the backing ends after the last character's gap.
+    for (int i = 0; i < 19; ++i)
+        EXPECT_TRUE(panelRegionIs(5 * i + 4, 0, 5 * i + 5, 9, kBacked)) << "gap after character " << i;
+    EXPECT_TRUE(panelRegionIs(0, 8, 95, 9, kBacked)) << "the row below the line";
+    EXPECT_TRUE(panelRegionIs(95, 0, 128, 9, 0u)) << "nothing past the 19 characters";
+    EXPECT_EQ(panelPixel(0, 2), kLit) << "the bar of the t";
+    EXPECT_EQ(panelPixel(3, 2), kBacked);
 
-    // The next line goes 9 rows down; a reset starts again at the top on a cleared panel.
+    // The next line goes 9 rows down, its backing as long as it is; a reset starts again at
+    // the top on a cleared panel.
     statsPrint("vc:%i pc:%i", 12, 4);
-    EXPECT_EQ(readLine(1, 10), "vc 12 pc 4");
+    EXPECT_EQ(readLine(1, 10), "vc:12 pc:4");
+    EXPECT_TRUE(panelRegionIs(0, 17, 50, 18, kBacked));
+    EXPECT_TRUE(panelRegionIs(50, 9, 128, 18, 0u));
     statsLineCount = 0;
     statsPrint("A");
     EXPECT_EQ(readLine(0, 2), "A ");
-    EXPECT_TRUE(panelRegionDark(0, 9, 128, 128)) << "the first line after a reset clears the panel";
+    EXPECT_TRUE(panelRegionIs(0, 9, 128, 128, 0u)) << "the first line after a reset clears the panel";
+    EXPECT_TRUE(panelRegionIs(5, 0, 128, 9, 0u)) << "one character's backing";
 }
 
 TEST_F(StatsTest, TextStopsAtTheBitmapsEdges)
@@ -145,8 +175,10 @@ TEST_F(StatsTest, TextStopsAtTheBitmapsEdges)
     EXPECT_EQ(statsLineCount, 16);
     EXPECT_EQ(readLine(0, 25), std::string(25, '@'));
     EXPECT_EQ(readLine(13, 25), std::string(25, '@')) << "line 13 ends at row 124";
-    EXPECT_TRUE(panelRegionDark(124, 0, 128, 128)) << "nothing past character 24";
-    EXPECT_TRUE(panelRegionDark(0, 125, 128, 128)) << "line 14 would reach row 133";
+    EXPECT_TRUE(panelRegionIs(124, 0, 125, 126, kBacked)) << "the gap after character 24";
+    EXPECT_TRUE(panelRegionIs(125, 0, 128, 128, 0u)) << "nothing past character 24";
+    EXPECT_TRUE(panelRegionIs(0, 125, 125, 126, kBacked)) << "the row below line 13";
+    EXPECT_TRUE(panelRegionIs(0, 126, 128, 128, 0u)) << "line 14 would reach row 133";
 }
 
 TEST_F(StatsTest, InitCreatesTwoPanelTextures)
@@ -162,7 +194,7 @@ TEST_F(StatsTest, InitCreatesTwoPanelTextures)
     EXPECT_NE(statsPanelTexture(0)->name, statsPanelTexture(1)->name);
 }
 
-TEST_F(StatsTest, PanelBrightensTheTopLeftOfThePicture)
+TEST_F(StatsTest, PanelLaysItsTextAndBackingOverTheTopLeftOfThePicture)
 {
     // A 4:3 display: the 16:9 picture fills rows 96..671 of the 1024 x 768 buffer.
     const Viewport picture = currentViewport();
@@ -177,10 +209,10 @@ TEST_F(StatsTest, PanelBrightensTheTopLeftOfThePicture)
 
     plixStatsDraw(plixElapsedMs(), 3.75f);
     expectNoGLError();
-    EXPECT_EQ(readLine(0, 19), "time   3 75  row 48");
-    EXPECT_EQ(readLine(1, 20), "fps  0 0000 avg 0 00") << "the first call only counts";
-    EXPECT_EQ(readLine(2, 15), "vc 1234 pc 56  ");
-    EXPECT_EQ(readLine(3, 16), "bpp 24  alpha 8 ");
+    EXPECT_EQ(readLine(0, 19), "time:  3.75  row:48");
+    EXPECT_EQ(readLine(1, 20), "fps: 0.0000 avg:0.00") << "the first call only counts";
+    EXPECT_EQ(readLine(2, 15), "vc:1234 pc:56  ");
+    EXPECT_EQ(readLine(3, 16), "bpp:24  alpha:8 ");
 
     const std::vector<uint8_t> frame = readPixels(0, 0, screenWidth, screenHeight);
     const int top = picture.y + picture.height - 1;
@@ -188,13 +220,15 @@ TEST_F(StatsTest, PanelBrightensTheTopLeftOfThePicture)
     for (int y = 0; y < 130; ++y) {
         for (int x = 0; x < 130; ++x) {
             const uint8_t* p = &frame[((top - y) * screenWidth + x) * 4];
-            const bool lit = x < 128 && y < 128 && panelPixel(x, y) != 0;
-            const int expected = lit ? 255 : 64;
+            const uint32_t panel = x < 128 && y < 128 ? panelPixel(x, y) : 0u;
+            // Lit text is white, the backing darkens the picture to two fifths, the clear rest
+            // leaves it as it was.
+            const int expected = panel == kLit ? 255 : panel == kBacked ? 64 * (255 - 153) / 255 : 64;
             if (std::abs(p[0] - expected) > 1 || std::abs(p[2] - expected) > 1)
                 ++mismatches;
         }
     }
-    EXPECT_EQ(mismatches, 0) << "lit text is white, the rest of the panel leaves the picture as it was";
+    EXPECT_EQ(mismatches, 0) << "text, backing and clear panel as blended over the picture";
     // Above the picture (the letterbox bar) nothing is drawn.
     EXPECT_EQ(frame[((top + 1) * screenWidth + 1) * 4], 64);
 }

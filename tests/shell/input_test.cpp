@@ -24,6 +24,14 @@ void recordSeek(float blocks)
     lastSeek = blocks;
 }
 
+int toggles = 0;
+
+bool recordToggle()
+{
+    ++toggles;
+    return true;
+}
+
 class InputTest : public ShellTest
 {
   protected:
@@ -32,7 +40,9 @@ class InputTest : public ShellTest
         ShellTest::SetUp();
         inputMusicTime = readFakeTime;
         inputMusicSeek = recordSeek;
+        inputToggleFullscreen = recordToggle;
         seeks = 0;
+        toggles = 0;
         lastSeek = NAN;
         frozenTime = 0.0f;
     }
@@ -40,6 +50,7 @@ class InputTest : public ShellTest
     {
         inputMusicTime = plixMusicTime;
         inputMusicSeek = plixMusicSeek;
+        inputToggleFullscreen = plixToggleFullscreen;
         frozenTime = 0.0f;
         ShellTest::TearDown();
     }
@@ -75,6 +86,16 @@ TEST_F(InputTest, KeyTable)
         {"Esc quits", 0, 3.0f, VK_ESCAPE, false, 0, 0, 1},
         {"Esc while frozen quits", 2.0f, 2.0f, VK_ESCAPE, false, 0, 2.0f, 1},
         {"other keys do nothing", 0, 3.0f, 'A', false, 0, 0, 0},
+        // The keys people try first stand for the classic ones.
+        {"Space freezes like Pause", 0, 5.25f, VK_SPACE, false, 0, 5.25f, 0},
+        {"Space while frozen unfreezes", 5.25f, 5.25f, VK_SPACE, false, 0, 0.0f, 0},
+        {"Left at 3.7 goes to the previous block", 0, 3.7f, VK_LEFT, true, 2.0f, 0, 0},
+        {"Right at 3.7 goes to the next block", 0, 3.7f, VK_RIGHT, true, 4.0f, 0, 0},
+        {"Right while frozen steps 1/256", 1.0f, 1.0f, VK_RIGHT, false, 0, 1.00390625f, 0},
+        {"Left while frozen steps back", 1.0f, 1.0f, VK_LEFT, false, 0, 0.99609375f, 0},
+        {"q quits", 0, 3.0f, 'Q', false, 0, 0, 1},
+        {"q while frozen quits", 2.0f, 2.0f, 'Q', false, 0, 2.0f, 1},
+        {"f only switches the window", 2.0f, 2.0f, 'F', false, 0, 2.0f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,8 +110,18 @@ TEST_F(InputTest, KeyTable)
         }
         EXPECT_EQ(frozenTime, c.frozenAfter);
         EXPECT_EQ(quitCounter.load(), c.quits);
+        EXPECT_EQ(toggles, c.key == 'F' ? 1 : 0);
+        toggles = 0;
     }
     EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(InputTest, HeldFSwitchesOnce)
+{
+    plixWindowProc(nullptr, WINDOW_KEYDOWN, 'F', 0);
+    for (int repeat = 0; repeat < 5; ++repeat)
+        plixWindowProc(nullptr, WINDOW_KEYDOWN, 'F', 1);
+    EXPECT_EQ(toggles, 1);
 }
 
 TEST_F(InputTest, HeldPageDownMovesOneBlockPerRepeat)

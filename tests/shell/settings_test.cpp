@@ -4,6 +4,7 @@
 #include "platform/dialog_headless.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -311,42 +312,110 @@ TEST_F(SettingsTest, FatalCodesEndTheProcessWithCodeOne)
 
 TEST_F(SettingsTest, PresetSettingsAsRunWouldStoreThem)
 {
+    // The headless display is 1024 x 768 and lists 1024x768, 1280x720 and 640x480 (1600 x
+    // 1200 only with the developer variable; 800 x 600 only at 16 bits).
     struct Case {
         PresetSettings preset;
         bool developer;
         bool ok;
         int modeIndex;
+        int windowWidth, windowHeight;
+        int aspect; // the choice stored
+        const char* message;
     };
     const Case cases[] = {
-        {{}, false, true, 1},
-        {{0, 1, 1, 1280, 720, 1}, false, true, 2},
-        {{1, 0, 0, 640, 480, 2}, false, true, 4},
-        {{1, 0, 0, 1600, 1200, 0}, false, false, -1}, // not listed without the variable
-        {{1, 0, 0, 1600, 1200, 0}, true, true, 0},
-        {{1, 0, 0, 800, 600, 0}, false, false, -1}, // only at 16 bits
+        {{}, false, true, 1, 0, 0, 0, ""},
+        {{1, 1, 1, 1280, 720, 1}, false, true, 2, 0, 0, 1, ""},
+        {{1, 0, 0, 640, 480, 2}, false, true, 4, 0, 0, 2, ""},
+        {{1, 0, 0, 1600, 1200, 0}, false, false, -1, 0, 0, 0, "no listed display mode is 1600 x 1200"},
+        {{1, 0, 0, 1600, 1200, 0}, true, true, 0, 0, 0, 0, ""},
+        {{1, 0, 0, 800, 600, 0}, false, false, -1, 0, 0, 0, "no listed display mode is 800 x 600"},
+        {{1, 0, 0, 1000, 700, -1}, false, false, -1, 0, 0, 0, "listed sizes: 1024x768 1280x720 640x480"},
+        // Windowed: any size that fits the display, listed or not; the aspect follows the
+        // window's shape unless given.
+        {{0, 0, 0, 1000, 700, -1}, false, true, -1, 1000, 700, 0, ""},
+        {{0, 0, 0, 1000, 600, -1}, false, true, -1, 1000, 600, 1, ""},
+        {{0, 0, 0, 960, 540, -1}, false, true, -1, 960, 540, 2, ""},
+        {{0, 0, 0, 960, 540, 0}, false, true, -1, 960, 540, 0, ""},
+        {{0, 0, 0, 640, 480, -1}, false, true, 4, 640, 480, 0, ""},
+        {{0, 0, 0, 1024, 768, 2}, false, true, 1, 1024, 768, 2, ""},
+        {{0, 0, 0, 320, 180, -1}, false, true, -1, 320, 180, 2, ""},
+        {{0, 0, 0, 0, 0, -1}, false, true, 1, 0, 0, 0, ""}, // the first listed mode, 1024 x 768
+        {{0, 0, 0, 1280, 720, -1},
+         false,
+         false,
+         -1,
+         0,
+         0,
+         0,
+         "a 1280 x 720 window does not fit the 1024 x 768 display; sizes from 320x180 to 1024x768 fit"},
+        {{0, 0, 0, 1000, 769, -1}, false, false, -1, 0, 0, 0, "does not fit the 1024 x 768 display"},
     };
     for (const Case& c : cases) {
+        const std::string what = std::to_string(c.preset.modeWidth) + "x" + std::to_string(c.preset.modeHeight) +
+                                 (c.preset.fullscreen ? " full screen" : " windowed");
         if (c.developer)
             setenv("FUCK_PLIX", "", 1);
         else
             unsetenv("FUCK_PLIX");
         displayModeIndex = -1;
+        windowedWidth = windowedHeight = 7;
         fullscreen = loopDemo = antiAlias = 5;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(applyPresetSettings(c.preset), c.ok) << c.preset.modeWidth << "x" << c.preset.modeHeight;
+        EXPECT_EQ(applyPresetSettings(c.preset), c.ok) << what;
         const std::string output = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(displayModeIndex, c.modeIndex);
+        EXPECT_EQ(displayModeIndex, c.modeIndex) << what;
         if (!c.ok) {
-            EXPECT_NE(output.find("no listed display mode is"), std::string::npos) << output;
-            EXPECT_NE(output.find("1024x768 1280x720 640x480"), std::string::npos) << output;
+            EXPECT_NE(output.find(c.message), std::string::npos) << output;
+            EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line: " << output;
             EXPECT_EQ(fullscreen, 5) << "nothing is stored";
+            EXPECT_EQ(windowedWidth, 7) << "nothing is stored";
             continue;
         }
-        EXPECT_EQ(fullscreen, c.preset.fullscreen);
-        EXPECT_EQ(loopDemo, c.preset.loop);
-        EXPECT_EQ(antiAlias, c.preset.antiAlias);
+        EXPECT_EQ(output, "") << what;
+        EXPECT_EQ(fullscreen, c.preset.fullscreen) << what;
+        EXPECT_EQ(loopDemo, c.preset.loop) << what;
+        EXPECT_EQ(antiAlias, c.preset.antiAlias) << what;
+        EXPECT_EQ(windowedWidth, c.windowWidth) << what;
+        EXPECT_EQ(windowedHeight, c.windowHeight) << what;
         const float ratios[] = {1.3333334f, 1.6f, 1.7777778f};
-        EXPECT_EQ(aspectRatio, ratios[c.preset.aspect]);
+        EXPECT_EQ(aspectRatio, ratios[c.aspect]) << what;
     }
     fullscreen = 0;
+    windowedWidth = windowedHeight = 0;
+}
+
+TEST_F(SettingsTest, WindowOfItsOwnSizeNeedsNoListedMode)
+{
+    // A display whose one mode the list leaves out, as a 1920 x 1080 screen: a window of
+    // its own size opens on the mode in use; anything else still finds no suitable mode.
+    const DisplayMode wide = {"wide", 1920, 1080, 32, 60};
+    headlessSetModes(&wide, 1, 0);
+    PresetSettings window;
+    window.fullscreen = 0;
+    window.modeWidth = 1280;
+    window.modeHeight = 720;
+    EXPECT_TRUE(applyPresetSettings(window));
+    EXPECT_EQ(displayModeIndex, -1);
+    EXPECT_EQ(windowedWidth, 1280);
+    EXPECT_EQ(aspectRatio, 1.7777778f);
+    EXPECT_EQ(lastMessage.count, 0);
+
+    PresetSettings first;
+    first.fullscreen = 0;
+    EXPECT_EXIT(applyPresetSettings(first), ::testing::ExitedWithCode(1), "Could not find any suitable display modes");
+    windowedWidth = windowedHeight = 0;
+}
+
+TEST_F(SettingsTest, AspectChoiceIsTheNearestShape)
+{
+    struct Case {
+        int width, height, choice;
+    };
+    const Case cases[] = {
+        {1024, 768, 0}, {1280, 1024, 0}, {640, 640, 0},  {1440, 900, 1}, {1280, 800, 1}, {1920, 1080, 2},
+        {1366, 768, 2}, {2560, 1080, 2}, {1000, 685, 0}, {1000, 684, 1}, {1000, 593, 1}, {1000, 592, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(aspectChoiceFor(c.width, c.height), c.choice) << c.width << "x" << c.height;
 }

@@ -5,3 +5,5 @@ plix_test(shell_tests
     ${CMAKE_CURRENT_LIST_DIR}/loop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
 )
+# Its own process: a termination request cannot be taken back.
+plix_test(termination_tests ${CMAKE_CURRENT_LIST_DIR}/termination_test.cpp)

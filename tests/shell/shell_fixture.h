@@ -45,6 +45,7 @@ class ShellTest : public ::testing::Test
         fullscreen = 0;
         antiAlias = 0;
         displayModeIndex = -1;
+        windowedWidth = windowedHeight = 0;
         recreatingWindow = 0;
         quitCounter = 0;
         lastMessage.count = 0;

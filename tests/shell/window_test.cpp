@@ -7,6 +7,7 @@
 #include "engine/shell/gl.h"
 
 #include <cstring>
+#include <string>
 
 using WindowTest = ShellTest;
 
@@ -26,6 +27,72 @@ TEST_F(WindowTest, WindowedOpenTakesTheModeSizeAndLeavesTheDisplayAlone)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 1280);
     EXPECT_EQ(viewport[3], 720);
+}
+
+TEST_F(WindowTest, WindowOfItsOwnSizeIgnoresTheModeSizeButNotFullScreen)
+{
+    displayModeIndex = -1; // the current mode, 1024 x 768
+    windowedWidth = 1000;
+    windowedHeight = 562;
+    ASSERT_NE(plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    EXPECT_EQ(screenWidth, 1000);
+    EXPECT_EQ(screenHeight, 562);
+    ASSERT_EQ(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 0), 1);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1000) << "the demo window has the size too";
+    EXPECT_EQ(viewport[3], 562);
+    EXPECT_EQ(headlessSwitchedMode(), nullptr);
+    plixCloseWindow();
+
+    // Full screen always has the mode's size.
+    fullscreen = 1;
+    ASSERT_NE(plixOpenWindow(1, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    EXPECT_EQ(screenWidth, 1024);
+    EXPECT_EQ(screenHeight, 768);
+    plixCloseWindow();
+    windowedWidth = windowedHeight = 0;
+}
+
+TEST_F(WindowTest, ToggleSwitchesToFullScreenAtTheWindowsSizeAndBack)
+{
+    displayModeIndex = -1; // windowed in the current mode, 1024 x 768
+    ASSERT_NE(plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    ASSERT_EQ(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 0), 1);
+    PlatformWindow* window = plixDemoWindow();
+    ASSERT_FALSE(headlessWindowFullscreen(window));
+
+    ASSERT_TRUE(plixToggleFullscreen());
+    EXPECT_EQ(fullscreen, 1);
+    EXPECT_TRUE(headlessWindowFullscreen(window));
+    ASSERT_NE(headlessSwitchedMode(), nullptr);
+    EXPECT_EQ(headlessSwitchedMode()->width, 1024);
+    EXPECT_EQ(headlessSwitchedMode()->height, 768);
+    EXPECT_FALSE(headlessCursorShown);
+    EXPECT_EQ(screenWidth, 1024) << "the picture keeps its size";
+
+    ASSERT_TRUE(plixToggleFullscreen());
+    EXPECT_EQ(fullscreen, 0);
+    EXPECT_FALSE(headlessWindowFullscreen(window));
+    EXPECT_EQ(headlessSwitchedMode(), nullptr) << "the desktop mode is back";
+    EXPECT_TRUE(headlessCursorShown);
+    EXPECT_EQ(plixDemoWindow(), window) << "the same window and context";
+    plixCloseWindow();
+
+    // A window of a size no listed mode has stays a window, and says why.
+    windowedWidth = 1000;
+    windowedHeight = 562;
+    ASSERT_NE(plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    ASSERT_EQ(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 0), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(plixToggleFullscreen());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "ombravel: no full screen: no listed display mode is 1000 x 562; listed sizes: 1024x768 "
+                    "1280x720 640x480\n");
+    EXPECT_EQ(fullscreen, 0);
+    EXPECT_FALSE(headlessWindowFullscreen(plixDemoWindow()));
+    EXPECT_EQ(headlessSwitchedMode(), nullptr);
+    windowedWidth = windowedHeight = 0;
 }
 
 TEST_F(WindowTest, FullscreenSwitchesOnceHidesTheCursorAndCloseRestoresBoth)
