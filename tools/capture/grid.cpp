@@ -25,6 +25,12 @@ int64_t frameSample(int64_t k, int fps)
 
 int64_t firstFrameAt(double blocks, int fps)
 {
+    // Bounded first, so the steps below stay few and the products far inside 64 bits: the
+    // grid ends with the demo, and the clock counts whole milliseconds.
+    fps = std::clamp(fps, 1, 1000);
+    if (!(blocks > 0.0))
+        return 0;
+    blocks = std::min(blocks, kDemoEndBlocks);
     // Start a little below the estimate and step up: the clock's roundings decide.
     const double seconds = blocks * 16.0 * 60.0 / double(kDemoTempo);
     int64_t k = std::max<int64_t>(0, int64_t(std::floor(seconds * fps)) - 2);
@@ -89,6 +95,17 @@ std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align, in
             pieces.push_back(p);
     }
     return pieces;
+}
+
+FrameRange partOfRange(FrameRange range, int index, int count)
+{
+    count = std::max(count, 1);
+    index = std::clamp(index, 1, count);
+    const int64_t total = std::max<int64_t>(range.count(), 0);
+    FrameRange p;
+    p.first = range.first + total * (index - 1) / count;
+    p.end = range.first + total * index / count;
+    return p;
 }
 
 int64_t videoPieceAlignment(int fps)

@@ -3,14 +3,17 @@
 # writers and the report make the rest; the program is main.cpp on top.
 include_guard(GLOBAL)
 set(capture_dir ${CMAKE_CURRENT_LIST_DIR})
-add_library(capture_grid STATIC ${capture_dir}/options.cpp ${capture_dir}/grid.cpp)
+add_library(capture_grid STATIC ${capture_dir}/options.cpp ${capture_dir}/grid.cpp ${capture_dir}/jobs.cpp
+    ${capture_dir}/downscale.cpp)
 target_include_directories(capture_grid PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(capture_grid PUBLIC plix)
 
 add_executable(ombravel-capture
     ${capture_dir}/main.cpp
     ${capture_dir}/files.cpp
+    ${capture_dir}/join.cpp
     ${capture_dir}/protocol.cpp
+    ${capture_dir}/session.cpp
     ${capture_dir}/report.cpp
     ${capture_dir}/video.cpp
     ${capture_dir}/worker.cpp
