@@ -183,16 +183,3 @@ std::string probeFolder(const std::string& folder, pid_t owner)
     unlink(probe.c_str());
     return wrote ? "" : std::strerror(saved);
 }
-
-std::string readableBytes(int64_t bytes)
-{
-    char text[32];
-    const double b = double(std::max<int64_t>(bytes, 0));
-    if (b >= 1024.0 * 1024 * 1024)
-        std::snprintf(text, sizeof text, "%.1f GiB", b / (1024.0 * 1024 * 1024));
-    else if (b >= 1024.0 * 1024)
-        std::snprintf(text, sizeof text, "%.0f MiB", b / (1024.0 * 1024));
-    else
-        std::snprintf(text, sizeof text, "%.0f KiB", b / 1024.0);
-    return text;
-}

@@ -39,5 +39,3 @@ int64_t freeBytes(const std::string& folder);
 // A folder can take a new file: made, written and removed. Empty when it can; otherwise
 // the reason ("Permission denied", "No such file or directory", ...).
 std::string probeFolder(const std::string& folder, pid_t owner);
-// A size for people: "310 MiB", "2.1 GiB", "12 KiB".
-std::string readableBytes(int64_t bytes);

@@ -1,8 +1,6 @@
 // The report reads the frame times the workers sent; nothing here is measured again.
 #include "tools/capture/report.h"
 
-#include "tools/capture/files.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -235,4 +233,17 @@ std::string timingReport(const CaptureStats& s, const CaptureOptions& o, int job
                     static_cast<long long>(n), total / 1000.0 / n, worst / 1000.0);
     }
     return r;
+}
+
+std::string readableBytes(int64_t bytes)
+{
+    char text[32];
+    const double b = double(std::max<int64_t>(bytes, 0));
+    if (b >= 1024.0 * 1024 * 1024)
+        std::snprintf(text, sizeof text, "%.1f GiB", b / (1024.0 * 1024 * 1024));
+    else if (b >= 1024.0 * 1024)
+        std::snprintf(text, sizeof text, "%.0f MiB", b / (1024.0 * 1024));
+    else
+        std::snprintf(text, sizeof text, "%.0f KiB", b / 1024.0);
+    return text;
 }

@@ -83,3 +83,5 @@ std::string timingReport(const CaptureStats& stats, const CaptureOptions& option
 std::string resultLine(const CaptureStats& stats, const CaptureOptions& options);
 // "m:ss" or "h:mm:ss"; "--:--" when unknown.
 std::string clockTime(double seconds);
+// A size for people: "310 MiB", "2.1 GiB", "12 KiB".
+std::string readableBytes(int64_t bytes);

@@ -4,6 +4,7 @@
 
 #include "tools/capture/files.h"
 #include "tools/capture/options.h"
+#include "tools/capture/report.h"
 #include "tools/capture/worker.h"
 
 #include <poll.h>
