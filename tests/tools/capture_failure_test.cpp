@@ -60,21 +60,22 @@ TEST_F(CaptureRun, NumbersOutOfRangeAreRefusedAtOnce)
         const char* args;
         const char* says;
     } cases[] = {
-        {"--start 1e17 --end 1e30", "--start takes a block number from 0 to 38, not \"1e17\""},
-        {"--end 1e30", "--end takes a block number"},
-        {"--fps 99999999999999999999", "--fps takes"},
-        {"--size 99999999999x2", "--size takes"},
-        {"--jobs 1e9", "--jobs takes"},
-        {"--part 0/3", "--part takes"},
-        {"--part 4/3", "--part takes"},
-        {"--ss 4", "--ss takes"},
+        {"--start 1e17 --end 1e30", "--start \"1e17\": expected a block number from 0 to 38"},
+        {"--end 1e30", "--end \"1e30\": expected a block number"},
+        {"--fps 99999999999999999999", "--fps \"99999999999999999999\": expected a whole number from 1 to 1000"},
+        {"--size 99999999999x2", "--size \"99999999999x2\": expected a size from 64x64 to 8192x8192"},
+        {"--jobs 1e9", "--jobs \"1e9\": expected a whole number from 1 to 64, or auto"},
+        {"--part 0/3", "--part \"0/3\": expected I/N"},
+        {"--part 4/3", "--part \"4/3\": expected I/N"},
+        {"--ss 4", "--ss \"4\": expected a whole number from 1 to 3"},
         {"--size 4096x4096 --ss 3", "more than 8192 pixels a side"},
     };
     for (const auto& c : cases) {
         const RunResult r = capture(std::string(c.args) + " --out " + (dir / "out").string());
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
-        EXPECT_EQ(lastLine(r.output), "try 'ombravel-capture --help' for the options") << c.args;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.substr(r.output.size() - 13), "; try --help\n") << c.args;
         EXPECT_FALSE(fs::exists(dir / "out")) << c.args;
     }
 }

@@ -109,8 +109,9 @@ TEST_F(CaptureRun, BadArgumentsExitWithCodeTwoAndTheHint)
                              "--fps 1 --start 0.5 --end 0.50001", "--out"}) {
         const RunResult r = capture(args);
         EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
-        EXPECT_NE(r.output.find("try 'ombravel-capture --help'"), std::string::npos) << args;
-        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 2) << args << "\n" << r.output;
+        EXPECT_EQ(r.output.rfind("ombravel-capture: ", 0), 0u) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find("; try --help\n"), std::string::npos) << args << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << args << "\n" << r.output;
     }
     const RunResult help = capture("--help");
     EXPECT_EQ(help.code, 0);

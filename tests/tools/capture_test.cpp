@@ -179,30 +179,44 @@ TEST_F(CaptureGrid, RangesHoldTheFramesWhoseTimesLieInside)
     EXPECT_EQ(captureRange(0.5, 0.50001, 1, INT64_MAX).count(), 0);
 }
 
-TEST_F(CaptureGrid, PiecesCoverTheRangeInOrder)
+TEST_F(CaptureGrid, PiecesCoverTheRangeInOrderAndShrinkTowardsTheEnd)
 {
     const struct {
         FrameRange range;
         int jobs;
         int64_t align;
-        size_t pieces;
     } cases[] = {
-        {{0, 16837}, 1, 1, 1}, {{0, 16837}, 8, 1, 32}, {{100, 110}, 2, 1, 2},
-        {{5, 8}, 8, 1, 3},     {{0, 16837}, 8, 3, 32}, {{10, 20}, 4, 3, 4},
+        {{0, 16837}, 1, 1},  {{0, 16837}, 8, 1}, {{100, 110}, 2, 1}, {{5, 8}, 8, 1},
+        {{0, 16837}, 15, 3}, {{10, 20}, 4, 3},   {{0, 8419}, 15, 1},
     };
     for (const auto& c : cases) {
         const std::vector<FrameRange> pieces = splitRange(c.range, c.jobs, c.align);
-        ASSERT_EQ(pieces.size(), c.pieces) << c.jobs;
+        ASSERT_FALSE(pieces.empty());
+        if (c.jobs == 1) {
+            ASSERT_EQ(pieces.size(), 1u);
+        }
         int64_t next = c.range.first;
         for (size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_EQ(pieces[i].first, next);
             EXPECT_GT(pieces[i].count(), 0);
             if (i + 1 < pieces.size()) {
                 EXPECT_EQ(pieces[i].count() % c.align, 0);
+                EXPECT_GE(pieces[i].count() + 8 + c.align, pieces[i + 1].count()) << i;
             }
             next = pieces[i].end;
         }
         EXPECT_EQ(next, c.range.end);
+        // Short ranges: a piece for each job, as far as the frames go.
+        if (c.range.count() < 8 * c.jobs) {
+            EXPECT_EQ(pieces.size(),
+                      size_t(std::min<int64_t>(c.jobs, std::max<int64_t>(1, c.range.count() / c.align))));
+        }
+        // Long ranges: every job gets work at once, and the last pieces are short.
+        if (c.range.count() > 1000 && c.jobs > 1) {
+            EXPECT_GE(pieces.size(), size_t(2 * c.jobs));
+            EXPECT_LE(pieces.back().count(), 16);
+            EXPECT_LE(pieces.front().count(), c.range.count() / (2 * c.jobs) + c.align);
+        }
     }
     EXPECT_EQ(videoPieceAlignment(60), 3);
     EXPECT_EQ(videoPieceAlignment(25), 1);
@@ -317,7 +331,11 @@ TEST_F(CaptureGrid, TimeLeftPricesUnseenScenesByTheirMeasuredWeight)
         left += priorWindowCost(sceneWindowOf(frameBlocks(k, 1))) / priorWindowCost(0) * 0.2;
     EXPECT_NEAR(t.secondsLeft(2.0, 1, {}), left, 1e-6);
     // The same work in half the time (two workers): half the time left; unless all that is
-    // left is one piece, which one worker draws alone at its own rate.
+    // left is one piece, which one worker draws alone at the frame costs measured.
     EXPECT_NEAR(t.secondsLeft(1.0, 2, {}), left / 2, 1e-6);
     EXPECT_NEAR(t.secondsLeft(1.0, 2, {{10, range.end}}), left, 1e-6);
+    // Frames drawn before each piece: those still to come are priced like those so far.
+    t.extraWork(400000);
+    t.piecesHandedOut(2, 4);
+    EXPECT_NEAR(t.secondsLeft(2.4, 1, {}), left + 0.4, 1e-6); // 2.4 s of work in 2.4 s
 }

@@ -84,15 +84,24 @@ std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align, in
     if (total <= 0)
         return pieces;
     align = std::max<int64_t>(align, 1);
-    const int64_t units = (total + align - 1) / align;
-    int64_t count = jobs <= 1 ? 1 : std::min<int64_t>(int64_t(jobs) * 4, std::max<int64_t>(1, total / minFrames));
-    count = std::clamp<int64_t>(count, std::min<int64_t>(jobs, units), units);
-    for (int64_t i = 0; i < count; ++i) {
-        FrameRange p;
-        p.first = range.first + std::min(total, units * i / count * align);
-        p.end = range.first + std::min(total, units * (i + 1) / count * align);
-        if (p.end > p.first)
-            pieces.push_back(p);
+    if (jobs <= 1) {
+        pieces.push_back(range);
+        return pieces;
+    }
+    // Each piece takes a share of what is left, so the pieces shrink towards the end and
+    // the workers finish together; the smallest is minFrames (rounded up to align).
+    // (A short range gets a piece for every job instead.)
+    const int64_t least = std::clamp<int64_t>((total + jobs - 1) / jobs, 1, std::max<int64_t>(minFrames, 1));
+    const int64_t smallest = (least + align - 1) / align * align;
+    int64_t at = range.first;
+    while (at < range.end) {
+        const int64_t left = range.end - at;
+        int64_t size = std::max(smallest, (left + 2 * jobs - 1) / (2 * int64_t(jobs)));
+        size = (size + align - 1) / align * align;
+        if (left - size < smallest)
+            size = left;
+        pieces.push_back({at, at + size});
+        at += size;
     }
     return pieces;
 }

@@ -64,9 +64,10 @@ std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps,
                                    const std::vector<int64_t>& firstUses = {});
 
 // The range in contiguous pieces handed out in order: one piece for one job, otherwise
-// about four per job (at least minFrames each) so that expensive stretches of the demo are
-// shared out rather than left to one worker. Every piece but the last holds a multiple of
-// align frames.
+// pieces that each take a share (1 / 2 jobs) of the frames still left, at least minFrames,
+// so that early pieces are long and the last ones short: the workers finish close together
+// and expensive stretches of the demo are shared out. Every piece but the last holds a
+// multiple of align frames.
 std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align = 1, int64_t minFrames = 8);
 
 // Piece index (1 to count) of count pieces of the range, equal by frame count to within

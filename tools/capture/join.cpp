@@ -70,8 +70,9 @@ int runJoin(Session& session, const CaptureOptions& o)
     const FrameRange range = captureRange(o.startBlocks, o.endBlocks, o.fps, tuneMs);
     session.range = range;
     if (range.count() == 0) {
-        std::fprintf(stderr, "ombravel-capture: no frame of the %d fps grid lies in [%g, %g)\n%s\n", o.fps,
-                     o.startBlocks, o.endBlocks, kUsageHint);
+        std::fprintf(
+            stderr, "%s\n",
+            captureErrorLine("no frame of the " + std::to_string(o.fps) + " fps grid lies in the range").c_str());
         return 2;
     }
 

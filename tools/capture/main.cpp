@@ -182,7 +182,7 @@ int main(int argc, char** argv)
         std::fputs(captureUsage(), stdout);
         return 0;
     case ParseResult::Bad:
-        std::fprintf(stderr, "ombravel-capture: %s\n%s\n", error.c_str(), kUsageHint);
+        std::fprintf(stderr, "%s\n", captureErrorLine(error).c_str());
         return 2;
     case ParseResult::Run:
         break;
@@ -205,8 +205,10 @@ int main(int argc, char** argv)
     const FrameRange whole = captureRange(o.startBlocks, o.endBlocks, o.fps, INT64_MAX);
     FrameRange range = partOfRange(whole, o.partIndex, o.partCount);
     if (range.count() == 0) {
-        std::fprintf(stderr, "ombravel-capture: no frame of the %d fps grid lies in [%g, %g)%s\n%s\n", o.fps,
-                     o.startBlocks, o.endBlocks, o.partCount > 1 ? " for this part" : "", kUsageHint);
+        std::fprintf(stderr, "%s\n",
+                     captureErrorLine("no frame of the " + std::to_string(o.fps) + " fps grid lies in the range" +
+                                      (o.partCount > 1 ? " for this part" : ""))
+                         .c_str());
         return 2;
     }
 
@@ -291,6 +293,7 @@ int main(int argc, char** argv)
     }
 
     const std::vector<FrameRange> pieces = splitRange(range, jobs, pieceAlign);
+    TimeLeft timeLeft(range, o.fps);
     size_t nextPiece = 0;
     auto handOut = [&](size_t index) {
         WorkerOrder order{};
@@ -304,6 +307,7 @@ int main(int argc, char** argv)
         w.busy = order.first < order.end;
         w.piece = {order.first, order.end};
         w.nextInPiece = order.first;
+        timeLeft.piecesHandedOut(int64_t(nextPiece), int64_t(pieces.size()));
         return writeWhole(w.socket, &order, sizeof order);
     };
 
@@ -313,7 +317,6 @@ int main(int argc, char** argv)
     const int64_t total = range.count();
     int64_t framesDone = 0, lowest = 0, bytesDone = 0;
     std::vector<uint8_t> done(size_t(total), 0);
-    TimeLeft timeLeft(range, o.fps);
     stats.etaChecks = {{0.1}, {0.5}, {0.9}};
     auto lastShown = Clock::now();
     int64_t lastShownDone = 0;

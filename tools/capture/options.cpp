@@ -1,93 +1,62 @@
-// Parsing is strict: a number must be the whole argument and in range, so a typo never
-// turns into a capture of something else, and every value is bounded before the frame grid
-// computes with it. Spellings shared with the demo (--aspect, --aa, block numbers, WxH)
-// are taken as the demo takes them.
+// The capture's options through the parser the demo uses too (demo/argparse.h), so the
+// spellings they share (--start, --aspect, --aa, WxH, --opt=value, -h) are taken and refused
+// alike. Every value is bounded before the frame grid computes with it.
 #include "tools/capture/options.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
+#include "demo/argparse.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace
 {
 
-bool parseBlocks(const char* text, double* out)
-{
-    if (!*text || std::isspace(static_cast<unsigned char>(*text)))
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (*end || errno || !std::isfinite(v) || v < 0.0 || v > kMaxBlocks)
-        return false;
-    *out = v;
-    return true;
-}
+enum OptionIndex {
+    kStart,
+    kEnd,
+    kFps,
+    kSize,
+    kAspect,
+    kAntiAlias,
+    kSupersample,
+    kJobs,
+    kOut,
+    kVideo,
+    kLossless,
+    kPart,
+    kJoin,
+    kQuiet,
+    kOptionCount
+};
 
-bool parseInt(const char* text, int low, int high, int* out)
-{
-    if (!std::isdigit(static_cast<unsigned char>(*text)))
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (*end || errno || v < low || v > high)
-        return false;
-    *out = int(v);
-    return true;
-}
+constexpr ArgOption kOptions[kOptionCount] = {
+    {"--start", "BLOCKS"},   {"--end", "BLOCKS"}, {"--fps", "N"},       {"--size", "WxH"},    {"--aspect", "A"},
+    {"--aa", nullptr},       {"--ss", "K"},       {"--jobs", "N|auto"}, {"--out", "DIR"},     {"--video", "FILE"},
+    {"--lossless", nullptr}, {"--part", "I/N"},   {"--join", "DIR"},    {"--quiet", nullptr},
+};
 
-bool parseSize(const std::string& text, int* width, int* height)
+// "I/N": piece I (1 to N) of N, each a whole number.
+bool readPart(ArgReader* args, int* index, int* count)
 {
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos)
-        return false;
-    const std::string w = text.substr(0, x), h = text.substr(x + 1);
-    return parseInt(w.c_str(), kMinSide, kMaxSide, width) && parseInt(h.c_str(), kMinSide, kMaxSide, height);
-}
-
-bool parseAspect(const std::string& text, int* choice)
-{
-    static const char* const names[] = {"4:3", "16:10", "16:9"};
-    for (int i = 0; i < 3; ++i)
-        if (text == names[i]) {
-            *choice = i;
-            return true;
+    const std::string text = args->value ? args->value : "";
+    const size_t slash = text.find('/');
+    if (slash != std::string::npos) {
+        const std::string i = text.substr(0, slash), n = text.substr(slash + 1);
+        ArgReader part = *args;
+        part.value = n.c_str();
+        int parts = 0, piece = 0;
+        if (argInt(&part, 1, kMaxParts, &parts)) {
+            part.value = i.c_str();
+            if (argInt(&part, 1, parts, &piece)) {
+                *index = piece;
+                *count = parts;
+                return true;
+            }
         }
+    }
+    args->error = std::string("--part \"") + text + "\": expected I/N, piece I of N equal pieces, such as 2/8";
     return false;
 }
-
-// "I/N": piece I (1 to N) of N.
-bool parsePart(const std::string& text, int* index, int* count)
-{
-    const size_t slash = text.find('/');
-    if (slash == std::string::npos)
-        return false;
-    const std::string i = text.substr(0, slash), n = text.substr(slash + 1);
-    return parseInt(n.c_str(), 1, kMaxParts, count) && parseInt(i.c_str(), 1, *count, index);
-}
-
-// What each valued option takes, for the message that refuses a value.
-struct Valued {
-    const char* name;
-    const char* takes;
-};
-constexpr Valued kValued[] = {
-    {"--start", "a block number from 0 to 38"},
-    {"--end", "a block number from 0 to 38"},
-    {"--fps", "a whole number of frames per second from 1 to 1000"},
-    {"--size", "WIDTHxHEIGHT, each 64 to 8192, such as 1280x720"},
-    {"--aspect", "4:3, 16:10 or 16:9"},
-    {"--ss", "2 or 3 (or 1 for none)"},
-    {"--jobs", "auto or a whole number from 1 to 64"},
-    {"--out", "a folder"},
-    {"--video", "a file name"},
-    {"--part", "I/N, piece I of N equal pieces, such as 2/8"},
-    {"--join", "the folder holding the frames"},
-};
 
 } // namespace
 
@@ -122,71 +91,79 @@ const char* captureUsage()
            "  -h, --help      print this text and exit\n";
 }
 
+std::string captureErrorLine(const std::string& error)
+{
+    return argErrorLine("ombravel-capture", error);
+}
+
 ParseResult parseCaptureArguments(int argc, const char* const* argv, CaptureOptions* options, std::string* error)
 {
     CaptureOptions o;
+    ArgReader args{argc, argv, kOptions, kOptionCount};
     auto refuse = [&](const std::string& text) {
         if (error)
             *error = text;
         return ParseResult::Bad;
     };
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            const size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg.resize(eq);
-                hasValue = true;
-            }
-        }
-        if (arg == "--help" || arg == "-h")
+    for (ArgStep step; (step = argNext(&args)) != ArgStep::End;) {
+        if (step == ArgStep::Help)
             return ParseResult::Help;
-        if (arg == "--aa" || arg == "--quiet" || arg == "--lossless") {
-            if (hasValue)
-                return refuse(arg + " takes no value");
-            (arg == "--aa" ? o.antiAlias : arg == "--quiet" ? o.quiet : o.lossless) = true;
-            continue;
-        }
-        const Valued* valued = nullptr;
-        for (const Valued& v : kValued)
-            if (arg == v.name)
-                valued = &v;
-        if (!valued)
-            return refuse(arg.rfind("-", 0) == 0 ? "unknown option " + std::string(argv[i])
-                                                 : "unexpected argument \"" + arg + "\"");
-        if (!hasValue) {
-            if (i + 1 >= argc)
-                return refuse(arg + " needs a value");
-            value = argv[++i];
-        }
+        if (step == ArgStep::Bad)
+            return refuse(args.error);
         bool ok = true;
-        if (arg == "--start")
-            ok = parseBlocks(value.c_str(), &o.startBlocks);
-        else if (arg == "--end")
-            ok = parseBlocks(value.c_str(), &o.endBlocks);
-        else if (arg == "--fps")
-            ok = parseInt(value.c_str(), 1, kMaxFps, &o.fps);
-        else if (arg == "--size")
-            ok = parseSize(value, &o.width, &o.height);
-        else if (arg == "--aspect")
-            ok = parseAspect(value, &o.aspectChoice);
-        else if (arg == "--ss")
-            ok = parseInt(value.c_str(), 1, kMaxSupersample, &o.supersample);
-        else if (arg == "--jobs")
-            ok = value == "auto" ? (o.jobs = 0, true) : parseInt(value.c_str(), 1, kMaxJobs, &o.jobs);
-        else if (arg == "--out")
-            ok = !value.empty() && (o.outDir = value, true);
-        else if (arg == "--video")
-            ok = !value.empty() && (o.videoPath = value, true);
-        else if (arg == "--part")
-            ok = parsePart(value, &o.partIndex, &o.partCount);
-        else if (arg == "--join")
-            ok = !value.empty() && (o.joinDir = value, true);
+        switch (args.option) {
+        case kStart:
+            ok = argBlocks(&args, 0.0, kMaxBlocks, &o.startBlocks);
+            break;
+        case kEnd:
+            ok = argBlocks(&args, 0.0, kMaxBlocks, &o.endBlocks);
+            break;
+        case kFps:
+            ok = argInt(&args, 1, kMaxFps, &o.fps);
+            break;
+        case kSize:
+            ok = argSize(&args, kMinSide, kMinSide, kMaxSide, kMaxSide, &o.width, &o.height);
+            break;
+        case kAspect:
+            ok = argAspect(&args, &o.aspectChoice);
+            break;
+        case kAntiAlias:
+            o.antiAlias = true;
+            break;
+        case kSupersample:
+            ok = argInt(&args, 1, kMaxSupersample, &o.supersample);
+            break;
+        case kJobs:
+            if (args.value && std::strcmp(args.value, "auto") == 0)
+                o.jobs = 0;
+            else if (!argInt(&args, 1, kMaxJobs, &o.jobs)) {
+                args.error += ", or auto";
+                ok = false;
+            }
+            break;
+        case kOut:
+            ok = argText(&args, &o.outDir);
+            break;
+        case kVideo:
+            ok = argText(&args, &o.videoPath);
+            break;
+        case kLossless:
+            o.lossless = true;
+            break;
+        case kPart:
+            ok = readPart(&args, &o.partIndex, &o.partCount);
+            break;
+        case kJoin:
+            ok = argText(&args, &o.joinDir);
+            break;
+        case kQuiet:
+            o.quiet = true;
+            break;
+        default:
+            break;
+        }
         if (!ok)
-            return refuse(arg + " takes " + valued->takes + ", not \"" + value + "\"");
+            return refuse(args.error);
     }
     if (o.startBlocks >= o.endBlocks)
         return refuse("the range is empty: --start must lie before --end");

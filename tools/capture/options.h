@@ -31,8 +31,8 @@ enum class ParseResult { Run, Help, Bad };
 ParseResult parseCaptureArguments(int argc, const char* const* argv, CaptureOptions* options, std::string* error);
 
 const char* captureUsage();
-// The line that follows a refused argument.
-inline constexpr const char* kUsageHint = "try 'ombravel-capture --help' for the options";
+// The one line a refused argument gets: "ombravel-capture: <error>; try --help".
+std::string captureErrorLine(const std::string& error);
 
 // Limits the arguments are checked against, before any arithmetic on them: with these the
 // frame grid's numbers (milliseconds, sound frames, pixels) stay far inside 64 bits.

@@ -60,6 +60,13 @@ void TimeLeft::frameDone(int64_t k, int64_t drawMicros)
 void TimeLeft::extraWork(int64_t micros)
 {
     work_ += double(micros);
+    extra_ += double(micros);
+}
+
+void TimeLeft::piecesHandedOut(int64_t handed, int64_t total)
+{
+    handed_ = handed;
+    pieces_ = total;
 }
 
 double TimeLeft::frameCost(int window) const
@@ -84,15 +91,18 @@ double TimeLeft::secondsLeft(double elapsed, int jobs, const std::vector<FrameRa
         cost[w] = frameCost(w);
         remaining += double(left_[size_t(w)]) * cost[w];
     }
+    if (handed_ > 0 && pieces_ > handed_)
+        remaining += extra_ / double(handed_) * double(pieces_ - handed_);
     const double rate = work_ / elapsed; // micros of drawing per second, all workers
     double seconds = remaining / rate;
-    // A worker draws its own piece alone: at the end the longest piece left decides.
-    const double perWorker = rate / double(std::max(jobs, 1));
+    // A worker draws its own piece alone: at the end the longest piece left decides. The
+    // frame costs are the workers' own times, so that piece takes its cost in seconds.
+    (void)jobs;
     for (const FrameRange& r : busyLeft) {
         double piece = 0.0;
         for (int64_t k = std::max(r.first, range_.first); k < std::min(r.end, range_.end); ++k)
             piece += cost[windowOf_[size_t(k - range_.first)]];
-        seconds = std::max(seconds, piece / perWorker);
+        seconds = std::max(seconds, piece / 1e6);
     }
     return seconds;
 }

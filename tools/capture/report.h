@@ -27,14 +27,17 @@ struct WorkerStat {
 
 // The time left, from what each scene window has cost so far: a window not yet reached
 // is priced by the costs measured on this machine relative to the windows already seen
-// (the iris costs about twice the others), and the work left is divided by the rate the
-// workers have achieved together; near the end, the busiest worker's own piece bounds it.
+// (the iris costs about twice the others), the frames a worker draws first on each new
+// piece by what they cost so far, and the work left is divided by the rate the workers
+// have achieved together; near the end, the slowest piece still being drawn bounds it,
+// drawn by its one worker at the frame costs measured.
 class TimeLeft
 {
   public:
     TimeLeft(FrameRange range, int fps);
     void frameDone(int64_t k, int64_t drawMicros);
     void extraWork(int64_t micros); // frames drawn again before a mid-demo start
+    void piecesHandedOut(int64_t handed, int64_t total);
     // Seconds left after elapsed seconds of drawing with jobs workers, whose pieces
     // still hold the given frames (busyLeft); -1 before there is anything to go by.
     double secondsLeft(double elapsed, int jobs, const std::vector<FrameRange>& busyLeft) const;
@@ -48,6 +51,8 @@ class TimeLeft
     std::vector<double> spent_; // measured micros per window
     std::vector<int64_t> done_; // frames done per window
     double work_ = 0.0;         // every measured micro
+    double extra_ = 0.0;        // of which drawn before a piece
+    int64_t handed_ = 0, pieces_ = 0;
 };
 
 // The relative cost of a frame in each scene window, measured at 1280x720.

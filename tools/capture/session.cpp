@@ -99,7 +99,7 @@ int Session::prepareVideo(const std::string& path, const VideoFormat& format, st
     if (const std::string why = probeFolder(folder, owner); !why.empty())
         return fail("cannot write the video into " + folder + ": " + why);
     if (format.lossless && !copiesPieces(format, path)) {
-        std::fprintf(stderr, "ombravel-capture: --lossless makes a .mkv video, not %s\n%s\n", path.c_str(), kUsageHint);
+        std::fprintf(stderr, "%s\n", captureErrorLine("--lossless makes a .mkv video, not " + path).c_str());
         return 2;
     }
     // The pieces and the sound wait beside the video, on the same disk as the result.
@@ -138,8 +138,9 @@ int Session::prepareVideo(const std::string& path, const VideoFormat& format, st
         // it knows no container for.
         if (ffmpegSaid(log, "Unable to find a suitable output format") || why == "Invalid argument")
             why = "ffmpeg knows no video format for its extension (.mp4, .mkv and .mov work)";
-        std::fprintf(stderr, "ombravel-capture: cannot make the video %s: %s\n%s\n", path.c_str(),
-                     why.empty() ? ("ffmpeg exit code " + std::to_string(code)).c_str() : why.c_str(), kUsageHint);
+        if (why.empty())
+            why = "ffmpeg exit code " + std::to_string(code);
+        std::fprintf(stderr, "%s\n", captureErrorLine("cannot make the video " + path + ": " + why).c_str());
         return 2;
     }
     return 0;

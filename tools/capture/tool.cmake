@@ -7,7 +7,7 @@ set(capture_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(capture_grid STATIC ${capture_dir}/options.cpp ${capture_dir}/grid.cpp ${capture_dir}/jobs.cpp
     ${capture_dir}/downscale.cpp ${capture_dir}/report.cpp)
 target_include_directories(capture_grid PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(capture_grid PUBLIC plix)
+target_link_libraries(capture_grid PUBLIC plix argparse)
 
 add_executable(ombravel-capture
     ${capture_dir}/main.cpp
