@@ -278,7 +278,8 @@ TEST(CaptureJobs, TheDefaultFillsTheCoresAndEveryCountFitsTheMemory)
     EXPECT_EQ(chooseJobs(0, 15, 20 * gib, gib / 2).jobs, 15);
     EXPECT_EQ(chooseJobs(0, 2, 20 * gib, gib / 2).jobs, 2);
     EXPECT_EQ(chooseJobs(6, 15, 20 * gib, gib / 2).jobs, 6);
-    // Too little: as many as fit in three quarters of the free memory, at least one.
+    // Too little: as many as fit in the free memory less its margin (a quarter, at most
+    // 2 GiB), at least one.
     const JobChoice tight = chooseJobs(64, 15, 8 * gib, gib);
     EXPECT_EQ(tight.jobs, 6);
     EXPECT_TRUE(tight.limitedByMemory);
@@ -322,20 +323,20 @@ TEST_F(CaptureGrid, TimeLeftPricesUnseenScenesByTheirMeasuredWeight)
     // Frames at 1 fps from block 0 to 16: the iris (blocks 0-10) costs twice the sphere.
     const FrameRange range = captureRange(0.0, 16.0, 1, INT64_MAX);
     TimeLeft t(range, 1);
-    EXPECT_LT(t.secondsLeft(1.0, 1, {}), 0.0); // nothing to go by yet
-    // The first ten frames (all iris) at 200 ms each, one worker, two seconds.
+    EXPECT_LT(t.secondsLeft(1.0, {}), 0.0); // nothing to go by yet
+    // The first ten frames (all iris) at 200 ms each, in two seconds (one worker).
     for (int64_t k = 0; k < 10; ++k)
         t.frameDone(k, 200000);
     double left = 0.0;
     for (int64_t k = 10; k < range.end; ++k)
         left += priorWindowCost(sceneWindowOf(frameBlocks(k, 1))) / priorWindowCost(0) * 0.2;
-    EXPECT_NEAR(t.secondsLeft(2.0, 1, {}), left, 1e-6);
+    EXPECT_NEAR(t.secondsLeft(2.0, {}), left, 1e-6);
     // The same work in half the time (two workers): half the time left; unless all that is
-    // left is one piece, which one worker draws alone at the frame costs measured.
-    EXPECT_NEAR(t.secondsLeft(1.0, 2, {}), left / 2, 1e-6);
-    EXPECT_NEAR(t.secondsLeft(1.0, 2, {{10, range.end}}), left, 1e-6);
+    // left is one piece, which its one worker draws alone at the frame costs measured.
+    EXPECT_NEAR(t.secondsLeft(1.0, {}), left / 2, 1e-6);
+    EXPECT_NEAR(t.secondsLeft(1.0, {{10, range.end}}), left, 1e-6);
     // Frames drawn before each piece: those still to come are priced like those so far.
     t.extraWork(400000);
     t.piecesHandedOut(2, 4);
-    EXPECT_NEAR(t.secondsLeft(2.4, 1, {}), left + 0.4, 1e-6); // 2.4 s of work in 2.4 s
+    EXPECT_NEAR(t.secondsLeft(2.4, {}), left + 0.4, 1e-6); // 2.4 s of work in 2.4 s
 }

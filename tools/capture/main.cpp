@@ -222,13 +222,14 @@ int main(int argc, char** argv)
         workerMemoryKb(o.width * o.supersample, o.height * o.supersample, o.width, o.height, video, o.lossless);
     const JobChoice choice = chooseJobs(o.jobs, cores, availableMemoryKb(), perWorkerKb);
     const int64_t pieceAlign = video ? videoPieceAlignment(o.fps) : 1;
-    const int jobs = int(std::min<int64_t>(choice.jobs, range.count()));
+    // A short range may give fewer pieces than workers; the others would only start up.
+    const int jobs = int(std::min<size_t>(size_t(choice.jobs), splitRange(range, choice.jobs, pieceAlign).size()));
     setup.format = {o.width, o.height, o.fps, o.lossless, encoderThreads(jobs, cores)};
     if (video) {
         if (const int code = session.prepareVideo(o.videoPath, setup.format, &setup.ffmpeg))
             return code;
         setup.segmentDir = session.segmentDir;
-    } else if (const int code = session.prepareFrames(o.outDir, range, o.fps)) {
+    } else if (const int code = session.prepareFrames(o.outDir, range)) {
         return code;
     }
     if (choice.limitedByMemory && !o.quiet)
@@ -241,6 +242,7 @@ int main(int argc, char** argv)
     stats.memoryLimited = choice.limitedByMemory;
     stats.workers.resize(size_t(jobs));
     setup.index = 0;
+    session.stopWorkers = stopWorkers;
     const int threads = rasterizerThreads(jobs, cores);
     if (!startWorker(setup, threads))
         return session.fail(std::string("cannot start a worker: ") + std::strerror(errno));
@@ -256,7 +258,6 @@ int main(int argc, char** argv)
         stats.workers[index].startupMicros = r.drawMicros;
         return 0;
     };
-    session.stopWorkers = stopWorkers;
     if (const int code = awaitReady(0)) {
         if (code < 0)
             return session.fail("");
@@ -327,7 +328,7 @@ int main(int argc, char** argv)
         for (EtaCheck& c : stats.etaChecks)
             if (c.at < 0 && framesDone >= int64_t(c.fraction * double(total)) && framesDone < total) {
                 c.at = elapsed;
-                c.predicted = timeLeft.secondsLeft(elapsed, jobs, busyLeft());
+                c.predicted = timeLeft.secondsLeft(elapsed, busyLeft());
             }
         if ((!showBar && !showLines) || (force && showLines && lastShownDone == framesDone))
             return;
@@ -337,7 +338,7 @@ int main(int argc, char** argv)
         lastShown = Clock::now();
         lastShownDone = framesDone;
         const double rate = elapsed > 0 ? double(framesDone) / elapsed : 0.0;
-        const double left = framesDone == total ? 0.0 : timeLeft.secondsLeft(elapsed, jobs, busyLeft());
+        const double left = framesDone == total ? 0.0 : timeLeft.secondsLeft(elapsed, busyLeft());
         const float blocks = frameBlocks(range.first + std::min(lowest, total - 1), o.fps);
         if (showBar) {
             const std::string line = progressLine(framesDone, total, blocks, rate, left, terminalWidth() - 1);

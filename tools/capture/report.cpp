@@ -81,7 +81,7 @@ double TimeLeft::frameCost(int window) const
     return prior > 0.0 ? priorWindowCost(window) * spent / prior : 0.0;
 }
 
-double TimeLeft::secondsLeft(double elapsed, int jobs, const std::vector<FrameRange>& busyLeft) const
+double TimeLeft::secondsLeft(double elapsed, const std::vector<FrameRange>& busyLeft) const
 {
     if (work_ <= 0.0 || elapsed <= 0.0)
         return -1.0;
@@ -97,7 +97,6 @@ double TimeLeft::secondsLeft(double elapsed, int jobs, const std::vector<FrameRa
     double seconds = remaining / rate;
     // A worker draws its own piece alone: at the end the longest piece left decides. The
     // frame costs are the workers' own times, so that piece takes its cost in seconds.
-    (void)jobs;
     for (const FrameRange& r : busyLeft) {
         double piece = 0.0;
         for (int64_t k = std::max(r.first, range_.first); k < std::min(r.end, range_.end); ++k)

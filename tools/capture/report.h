@@ -38,9 +38,9 @@ class TimeLeft
     void frameDone(int64_t k, int64_t drawMicros);
     void extraWork(int64_t micros); // frames drawn again before a mid-demo start
     void piecesHandedOut(int64_t handed, int64_t total);
-    // Seconds left after elapsed seconds of drawing with jobs workers, whose pieces
-    // still hold the given frames (busyLeft); -1 before there is anything to go by.
-    double secondsLeft(double elapsed, int jobs, const std::vector<FrameRange>& busyLeft) const;
+    // Seconds left after elapsed seconds of drawing, while the workers' pieces still hold
+    // the given frames (busyLeft); -1 before there is anything to go by.
+    double secondsLeft(double elapsed, const std::vector<FrameRange>& busyLeft) const;
 
   private:
     double frameCost(int window) const;

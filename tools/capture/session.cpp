@@ -77,9 +77,8 @@ void catchStopSignals()
         sigaction(s, &action, nullptr);
 }
 
-int Session::prepareFrames(const std::string& dir, FrameRange frames, int fps)
+int Session::prepareFrames(const std::string& dir, FrameRange frames)
 {
-    (void)fps;
     frameDir = dir;
     range = frames;
     if (!makeDirectories(dir))

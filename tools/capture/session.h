@@ -31,7 +31,7 @@ struct Session {
     void (*stopWorkers)() = nullptr;
 
     // The frame folder is made and can take files. 0, or the exit code after saying why.
-    int prepareFrames(const std::string& dir, FrameRange frames, int fps);
+    int prepareFrames(const std::string& dir, FrameRange frames);
     // ffmpeg is there, the video's folder takes files, and ffmpeg can write this kind of
     // video there (a dry start with the same encoder and container). 0 or the exit code.
     int prepareVideo(const std::string& path, const VideoFormat& format, std::string* ffmpeg);
