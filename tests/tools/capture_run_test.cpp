@@ -2,136 +2,20 @@
 // frames and sound a range gives, determinism across runs, ranges and jobs, the video
 // path, and the exit codes for bad arguments and missing data.
 #include "engine/music/music.h"
+#include "tests/tools/capture_support.h"
+#include "tools/capture/downscale.h"
 #include "tools/capture/grid.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
-namespace
-{
-
-struct RunResult {
-    int code;
-    std::string output; // standard output and standard error together
-};
-
-// Runs the program with the given arguments in dir (the repository root by default),
-// with an environment prefix such as "PATH=/nowhere".
-RunResult capture(const std::string& args, const std::string& dir = "", const std::string& env = "")
-{
-    const fs::path log = fs::temp_directory_path() / ("capture-run-" + std::to_string(getpid()) + ".log");
-    const std::string command = (dir.empty() ? "" : "cd '" + dir + "' && ") + "env " + env + " '" +
-                                fs::absolute(CAPTURE_PROGRAM).string() + "' " + args + " >'" + log.string() +
-                                "' 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    std::ifstream in(log);
-    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
-    fs::remove(log);
-    return r;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> framesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".png")
-            names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string frameName(int64_t k)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(k));
-    return name;
-}
-
-uint32_t bigEndian(const std::string& b, size_t at)
-{
-    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
-           uint8_t(b[at + 3]);
-}
-
-uint32_t littleEndian(const std::string& b, size_t at)
-{
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
-// RGB rows of a PNG, top row first; empty when it cannot be read.
-std::vector<std::vector<uint8_t>> pngRows(const fs::path& path)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<std::vector<uint8_t>> rows;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return rows;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return rows;
-    for (uint32_t y = 0; y < image.height; ++y)
-        rows.emplace_back(pixels.begin() + y * image.width * 3, pixels.begin() + (y + 1) * image.width * 3);
-    return rows;
-}
-
-bool allBlack(const std::vector<uint8_t>& row)
-{
-    return std::all_of(row.begin(), row.end(), [](uint8_t v) { return v == 0; });
-}
-
-class CaptureRun : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        tempoBpm = kDemoTempo;
-        dir = fs::temp_directory_path() / ("capture-test-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Every frame file of a equals the same file of b (b may hold more).
-    static void expectSameFrames(const fs::path& a, const fs::path& b)
-    {
-        const std::vector<std::string> names = framesIn(a);
-        ASSERT_FALSE(names.empty());
-        for (const std::string& n : names)
-            ASSERT_TRUE(readBytes(a / n) == readBytes(b / n)) << n << " differs between " << a << " and " << b;
-    }
-
-    fs::path dir;
-};
-
-} // namespace
-
 TEST_F(CaptureRun, ARangeGivesItsFramesAtItsSizeAndItsSound)
 {
-    const RunResult r = capture("--start 1 --end 1.03 --size 320x180 --quiet --out " + (dir / "a").string());
+    const RunResult r = capture("--start 1 --end 1.03 --size 320x180 --out " + (dir / "a").string());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("GL errors: none"), std::string::npos) << r.output;
 
@@ -219,13 +103,15 @@ TEST_F(CaptureRun, SameBytesWhateverTheRunTheRangeOrTheJobs)
     }
 }
 
-TEST_F(CaptureRun, BadArgumentsExitWithCodeTwoAndTheUsage)
+TEST_F(CaptureRun, BadArgumentsExitWithCodeTwoAndTheHint)
 {
     for (const char* args : {"--fps 0", "--size 100", "--aspect 5:4", "--jobs 0", "--start 5 --end 4", "--bogus",
                              "--fps 1 --start 0.5 --end 0.50001", "--out"}) {
         const RunResult r = capture(args);
         EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
-        EXPECT_NE(r.output.find("usage: ombravel-capture"), std::string::npos) << args;
+        EXPECT_EQ(r.output.rfind("ombravel-capture: ", 0), 0u) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find("; try --help\n"), std::string::npos) << args << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << args << "\n" << r.output;
     }
     const RunResult help = capture("--help");
     EXPECT_EQ(help.code, 0);
@@ -289,4 +175,96 @@ TEST_F(CaptureRun, VideoHoldsTheFramesAndTheSound)
     const int64_t frames = captureRange(2.0, 2.2, 30, INT64_MAX).count();
     EXPECT_NE(streams.find("h264,30/1," + std::to_string(frames)), std::string::npos) << streams;
     EXPECT_NE(streams.find("aac,"), std::string::npos) << streams;
+}
+
+TEST_F(CaptureRun, SupersamplingIsTheLargerPictureScaledDown)
+{
+    // --ss 2 at 160x90 draws the 320x180 picture and averages each 2x2 block in linear
+    // light: the same bytes as the 320x180 capture scaled down by the same filter.
+    const std::string range = "--start 24 --end 24.02 --quiet ";
+    RunResult r = capture(range + "--size 160x90 --ss 2 --out " + (dir / "ss").string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    r = capture(range + "--size 320x180 --out " + (dir / "big").string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> names = framesIn(dir / "ss");
+    ASSERT_EQ(names, framesIn(dir / "big"));
+    for (const std::string& n : names) {
+        const auto big = pngRows(dir / "big" / n), small = pngRows(dir / "ss" / n);
+        ASSERT_EQ(big.size(), 180u);
+        ASSERT_EQ(small.size(), 90u);
+        std::vector<uint8_t> bigPixels, expected(160 * 90 * 3), got;
+        for (const auto& row : big)
+            bigPixels.insert(bigPixels.end(), row.begin(), row.end());
+        for (const auto& row : small)
+            got.insert(got.end(), row.begin(), row.end());
+        downscale(bigPixels.data(), 160, 90, 2, expected.data());
+        EXPECT_TRUE(got == expected) << n;
+        EXPECT_NE(std::count(got.begin(), got.end(), 0), std::ptrdiff_t(got.size())) << n << " is black";
+    }
+}
+
+TEST_F(CaptureRun, LosslessVideoKeepsEveryPixel)
+{
+    if (std::system("command -v ffmpeg >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/setup installs it)";
+    const std::string range = "--start 2 --end 2.02 --size 160x90 --quiet ";
+    RunResult r = capture(range + "--out " + (dir / "png").string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    r = capture(range + "--jobs 2 --lossless --video " + (dir / "v.mkv").string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const fs::path raw = dir / "v.rgb";
+    const std::string decode =
+        "ffmpeg -v error -i '" + (dir / "v.mkv").string() + "' -f rawvideo -pix_fmt rgb24 '" + raw.string() + "'";
+    ASSERT_EQ(std::system(decode.c_str()), 0);
+    std::string expected;
+    for (const std::string& n : framesIn(dir / "png"))
+        for (const auto& row : pngRows(dir / "png" / n))
+            expected.append(row.begin(), row.end());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(readBytes(raw) == expected)
+        << "decoded " << readBytes(raw).size() << " bytes, " << expected.size() << " expected";
+    r = capture(range + "--lossless --video " + (dir / "v.mp4").string());
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find(".mkv"), std::string::npos) << r.output;
+}
+
+TEST_F(CaptureRun, WithoutATerminalProgressComesAsPlainLines)
+{
+    // Output to a file: a plain line at every tenth (or every ten seconds), the last at
+    // 100 %, no carriage returns; then the report and the one-line result.
+    const FrameRange range = captureRange(1.0, 1.2, 60, INT64_MAX);
+    RunResult r = capture("--start 1 --end 1.2 --size 160x90 --jobs 2 --out " + (dir / "a").string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find('\r'), std::string::npos);
+    std::vector<int64_t> counts;
+    size_t at = 0;
+    while ((at = r.output.find("progress: ", at)) != std::string::npos) {
+        at += 10;
+        counts.push_back(std::atoll(r.output.c_str() + at));
+        EXPECT_EQ(r.output.compare(r.output.find(' ', at), 4, " of "), 0);
+    }
+    ASSERT_GE(counts.size(), 5u) << r.output;
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << r.output;
+    EXPECT_EQ(counts.back(), range.count());
+    const std::string last = std::to_string(range.count()) + " of " + std::to_string(range.count()) + " frames (100 %)";
+    EXPECT_NE(r.output.find(last), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" left"), std::string::npos) << r.output;
+    // The report fits 80 columns.
+    size_t begin = 0;
+    const size_t reportStart = r.output.find("frames " + std::to_string(range.first));
+    ASSERT_NE(reportStart, std::string::npos) << r.output;
+    begin = reportStart;
+    const size_t reportEnd = r.output.rfind("ombravel-capture: ");
+    while (begin < reportEnd) {
+        const size_t end = r.output.find('\n', begin);
+        EXPECT_LE(end - begin, 80u) << r.output.substr(begin, end - begin);
+        begin = end + 1;
+    }
+
+    // --quiet: the result line alone.
+    r = capture("--start 1 --end 1.2 --size 160x90 --jobs 2 --quiet --out " + (dir / "b").string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_EQ(r.output.rfind("ombravel-capture: " + std::to_string(range.count()) + " frames of 160x90", 0), 0u)
+        << r.output;
 }

@@ -1,12 +1,18 @@
-// The sound as WAV, written by hand: a 44-byte header and samples; and the output folders.
+// The sound as WAV, written by hand: a 44-byte header and samples; the output folders and
+// the partial names files are written under.
 #include "tools/capture/files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 struct WavWriter {
@@ -96,4 +102,84 @@ bool makeDirectories(const std::string& path)
     struct stat st {
     };
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string partialPath(const std::string& path, pid_t owner)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = path.substr(folder.size());
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+    return folder + "." + stem + "." + std::to_string(owner) + ".part" + extension;
+}
+
+bool commitFile(const std::string& partial, const std::string& path)
+{
+    return std::rename(partial.c_str(), path.c_str()) == 0;
+}
+
+int removePartials(const std::string& folder, pid_t owner)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const std::string mark = "." + std::to_string(owner) + ".part";
+    int removed = 0;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() > 1 && name[0] == '.' && name.find(mark) != std::string::npos &&
+            unlink((folder + "/" + name).c_str()) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
+bool writePngWhole(const std::string& path, pid_t owner, int width, int height, const uint8_t* rgb)
+{
+    const std::string partial = partialPath(path, owner);
+    if (writePngFile(partial, width, height, rgb) && commitFile(partial, path))
+        return true;
+    const int saved = errno;
+    unlink(partial.c_str());
+    errno = saved;
+    return false;
+}
+
+int64_t freeBytes(const std::string& folder)
+{
+    struct statvfs st {
+    };
+    if (statvfs(folder.c_str(), &st) != 0)
+        return -1;
+    return int64_t(st.f_bavail) * int64_t(st.f_frsize);
+}
+
+std::string probeFolder(const std::string& folder, pid_t owner)
+{
+    struct stat st {
+    };
+    if (stat(folder.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return "not a folder";
+    const std::string probe = partialPath(folder + "/probe", owner);
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return std::strerror(errno);
+    const bool wrote = write(fd, "x", 1) == 1;
+    const int saved = errno;
+    close(fd);
+    unlink(probe.c_str());
+    return wrote ? "" : std::strerror(saved);
 }

@@ -25,6 +25,12 @@ int64_t frameSample(int64_t k, int fps)
 
 int64_t firstFrameAt(double blocks, int fps)
 {
+    // Bounded first, so the steps below stay few and the products far inside 64 bits: the
+    // grid ends with the demo, and the clock counts whole milliseconds.
+    fps = std::clamp(fps, 1, 1000);
+    if (!(blocks > 0.0))
+        return 0;
+    blocks = std::min(blocks, kDemoEndBlocks);
     // Start a little below the estimate and step up: the clock's roundings decide.
     const double seconds = blocks * 16.0 * 60.0 / double(kDemoTempo);
     int64_t k = std::max<int64_t>(0, int64_t(std::floor(seconds * fps)) - 2);
@@ -78,17 +84,37 @@ std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align, in
     if (total <= 0)
         return pieces;
     align = std::max<int64_t>(align, 1);
-    const int64_t units = (total + align - 1) / align;
-    int64_t count = jobs <= 1 ? 1 : std::min<int64_t>(int64_t(jobs) * 4, std::max<int64_t>(1, total / minFrames));
-    count = std::clamp<int64_t>(count, std::min<int64_t>(jobs, units), units);
-    for (int64_t i = 0; i < count; ++i) {
-        FrameRange p;
-        p.first = range.first + std::min(total, units * i / count * align);
-        p.end = range.first + std::min(total, units * (i + 1) / count * align);
-        if (p.end > p.first)
-            pieces.push_back(p);
+    if (jobs <= 1) {
+        pieces.push_back(range);
+        return pieces;
+    }
+    // Each piece takes a share of what is left, so the pieces shrink towards the end and
+    // the workers finish together; the smallest is minFrames (rounded up to align).
+    // (A short range gets a piece for every job instead.)
+    const int64_t least = std::clamp<int64_t>((total + jobs - 1) / jobs, 1, std::max<int64_t>(minFrames, 1));
+    const int64_t smallest = (least + align - 1) / align * align;
+    int64_t at = range.first;
+    while (at < range.end) {
+        const int64_t left = range.end - at;
+        int64_t size = std::max(smallest, (left + 2 * jobs - 1) / (2 * int64_t(jobs)));
+        size = (size + align - 1) / align * align;
+        if (left - size < smallest)
+            size = left;
+        pieces.push_back({at, at + size});
+        at += size;
     }
     return pieces;
+}
+
+FrameRange partOfRange(FrameRange range, int index, int count)
+{
+    count = std::max(count, 1);
+    index = std::clamp(index, 1, count);
+    const int64_t total = std::max<int64_t>(range.count(), 0);
+    FrameRange p;
+    p.first = range.first + total * (index - 1) / count;
+    p.end = range.first + total * index / count;
+    return p;
 }
 
 int64_t videoPieceAlignment(int fps)

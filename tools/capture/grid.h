@@ -21,7 +21,8 @@ int64_t frameMs(int64_t k, int fps);
 float frameBlocks(int64_t k, int fps);
 // The first sound frame (at kMixRate) that belongs to grid frame k.
 int64_t frameSample(int64_t k, int fps);
-// The first grid frame whose demo time is at or after the given time.
+// The first grid frame whose demo time is at or after the given time (at most the demo's
+// end; fps is taken as 1 to 1000).
 int64_t firstFrameAt(double blocks, int fps);
 
 struct FrameRange {
@@ -63,10 +64,15 @@ std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps,
                                    const std::vector<int64_t>& firstUses = {});
 
 // The range in contiguous pieces handed out in order: one piece for one job, otherwise
-// about four per job (at least minFrames each) so that expensive stretches of the demo are
-// shared out rather than left to one worker. Every piece but the last holds a multiple of
-// align frames.
+// pieces that each take a share (1 / 2 jobs) of the frames still left, at least minFrames,
+// so that early pieces are long and the last ones short: the workers finish close together
+// and expensive stretches of the demo are shared out. Every piece but the last holds a
+// multiple of align frames.
 std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align = 1, int64_t minFrames = 8);
+
+// Piece index (1 to count) of count pieces of the range, equal by frame count to within
+// one frame; the pieces 1 to count cover the range exactly, in order.
+FrameRange partOfRange(FrameRange range, int index, int count);
 
 // Frames per video piece must be a multiple of this for the pieces to last a whole number
 // of microseconds (the unit ffmpeg joins them in), so the joined video keeps an exact rate.

@@ -11,6 +11,8 @@ enum class ReportKind : int32_t {
     CatchUp = 2,   // one frame drawn off screen to bring first-use state up to date
     Frame = 3,     // one frame of the range drawn and written
     PieceDone = 4, // the piece last handed out is finished (its video segment closed)
+    Failed = 5,    // the worker stops: glError holds errno (0 if none), frame the frame,
+                   // and textBytes bytes of text follow the record: the file or the reason
 };
 
 struct WorkerReport {
@@ -21,7 +23,9 @@ struct WorkerReport {
     int64_t writeMicros; // encoding and writing the frame
     uint32_t glError;    // first GL error of the frame, 0 for none
     uint32_t reserved;
-    int64_t residentKb; // the worker's resident memory after the frame
+    int64_t residentKb; // the worker's peak resident memory so far; for PieceDone its encoder's
+    int64_t fileBytes;  // the size of the frame's file; for PieceDone the piece's video
+    int64_t textBytes;  // Failed only
 };
 
 struct WorkerOrder {

@@ -1,17 +1,20 @@
-# ombravel-capture: the demo rendered offline. The arguments and the frame grid are a small
-# library of their own so the tests reach them without a GL context; the workers, the
-# writers and the report make the rest; the program is main.cpp on top.
+# ombravel-capture: the demo rendered offline. The arguments, the frame grid, the job rules,
+# the downscale and the report are a small library of their own so the tests reach them
+# without a GL context; the workers, the writers and the video make the rest; the program
+# is main.cpp on top.
 include_guard(GLOBAL)
 set(capture_dir ${CMAKE_CURRENT_LIST_DIR})
-add_library(capture_grid STATIC ${capture_dir}/options.cpp ${capture_dir}/grid.cpp)
+add_library(capture_grid STATIC ${capture_dir}/options.cpp ${capture_dir}/grid.cpp ${capture_dir}/jobs.cpp
+    ${capture_dir}/downscale.cpp ${capture_dir}/report.cpp)
 target_include_directories(capture_grid PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(capture_grid PUBLIC plix)
+target_link_libraries(capture_grid PUBLIC plix argparse)
 
 add_executable(ombravel-capture
     ${capture_dir}/main.cpp
     ${capture_dir}/files.cpp
+    ${capture_dir}/join.cpp
     ${capture_dir}/protocol.cpp
-    ${capture_dir}/report.cpp
+    ${capture_dir}/session.cpp
     ${capture_dir}/video.cpp
     ${capture_dir}/worker.cpp
 )

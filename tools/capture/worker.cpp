@@ -15,11 +15,13 @@
 #include "engine/shell/settings.h"
 #include "engine/shell/window.h"
 #include "platform/window_headless.h"
+#include "tools/capture/downscale.h"
 #include "tools/capture/files.h"
 #include "tools/capture/grid.h"
 #include "tools/capture/protocol.h"
 #include "tools/capture/video.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <vector>
 
@@ -40,16 +43,27 @@ int64_t microsSince(Clock::time_point t)
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t).count();
 }
 
-int64_t residentKb()
+// The peak resident memory of this process so far (VmHWM).
+int64_t peakResidentKb()
 {
-    long pages = 0, resident = 0;
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    std::fclose(f);
-    return int64_t(resident) * (sysconf(_SC_PAGESIZE) / 1024);
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            int64_t kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+int64_t fileSize(const std::string& path)
+{
+    struct stat st {
+    };
+    return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
 }
 
 // The first error the frame raised; the queue is drained so the next frame starts clean.
@@ -64,9 +78,9 @@ uint32_t takeGLError()
 
 void startUp(const CaptureOptions& o, int fps)
 {
-    // One display mode, the capture's size, chosen as the dialog would choose it. Windowed:
-    // the pbuffer is the whole "screen", so nothing is switched.
-    const DisplayMode mode = {"capture", o.width, o.height, 32, fps};
+    // One display mode, the capture's drawn size, chosen as the dialog would choose it.
+    // Windowed: the pbuffer is the whole "screen", so nothing is switched.
+    const DisplayMode mode = {"capture", o.width * o.supersample, o.height * o.supersample, 32, fps};
     headlessSetModes(&mode, 1, 0);
     displayModeIndex = 0;
     fullscreen = 0;
@@ -135,11 +149,14 @@ uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
 }
 
 struct Written {
-    std::string error; // empty when the frame was written
+    std::string failedPath; // set when the frame could not be written
+    int error = 0;          // errno then
     int64_t micros = 0;
+    int64_t bytes = 0;
 };
 
-bool send(int socket, ReportKind kind, int index, int64_t frame, int64_t draw, int64_t write, uint32_t error)
+bool send(int socket, ReportKind kind, int index, int64_t frame, int64_t draw, int64_t write, uint32_t error,
+          int64_t bytes = 0, int64_t encoderKb = 0)
 {
     WorkerReport r{};
     r.kind = kind;
@@ -148,23 +165,33 @@ bool send(int socket, ReportKind kind, int index, int64_t frame, int64_t draw, i
     r.drawMicros = draw;
     r.writeMicros = write;
     r.glError = error;
-    r.residentKb = kind == ReportKind::Frame ? residentKb() : 0;
+    r.residentKb = kind == ReportKind::PieceDone ? encoderKb : peakResidentKb();
+    r.fileBytes = bytes;
     return writeWhole(socket, &r, sizeof r);
 }
 
-int fail(int index, const std::string& text)
+// Tells the parent why this worker stops: the file or the reason, and errno. The parent
+// words the one line the user sees.
+int fail(int socket, int index, int64_t frame, int error, const std::string& text)
 {
-    std::fprintf(stderr, "ombravel-capture: worker %d: %s\n", index, text.c_str());
+    WorkerReport r{};
+    r.kind = ReportKind::Failed;
+    r.worker = index;
+    r.frame = frame;
+    r.glError = uint32_t(error);
+    r.textBytes = int64_t(text.size());
+    if (!writeWhole(socket, &r, sizeof r) || !writeWhole(socket, text.data(), text.size()))
+        return 1;
     return 1;
 }
 
 } // namespace
 
-std::string segmentPath(const std::string& dir, int64_t piece)
+std::string segmentPath(const std::string& dir, int64_t piece, const VideoFormat& format)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "/piece-%05lld.mp4", static_cast<long long>(piece));
-    return dir + name;
+    std::snprintf(name, sizeof name, "/piece-%05lld", static_cast<long long>(piece));
+    return dir + name + pieceExtension(format);
 }
 
 std::string framePath(const std::string& dir, int64_t k)
@@ -187,7 +214,9 @@ int runWorker(const WorkerSetup& setup, int socket)
     if (!send(socket, ReportKind::Ready, setup.index, 0, microsSince(startTime), 0, takeGLError()))
         return 1;
 
-    std::vector<uint8_t> rgba(size_t(o.width) * o.height * 4);
+    const int drawWidth = o.width * o.supersample, drawHeight = o.height * o.supersample;
+    std::vector<uint8_t> rgba(size_t(drawWidth) * drawHeight * 4);
+    std::vector<uint8_t> drawn(o.supersample > 1 ? size_t(drawWidth) * drawHeight * 3 : 0);
     std::vector<uint8_t> rgb[2] = {std::vector<uint8_t>(size_t(o.width) * o.height * 3),
                                    std::vector<uint8_t>(size_t(o.width) * o.height * 3)};
     int64_t lastDrawn = -1;
@@ -195,7 +224,7 @@ int runWorker(const WorkerSetup& setup, int socket)
     for (;;) {
         WorkerOrder order{};
         if (!readWhole(socket, &order, sizeof order))
-            return fail(setup.index, "lost the parent process");
+            return 1; // the parent has gone; it has said why
         if (order.first >= order.end)
             break;
 
@@ -212,11 +241,15 @@ int runWorker(const WorkerSetup& setup, int socket)
 
         int pipeFd = -1;
         pid_t encoder = -1;
-        const std::string segment = video ? segmentPath(setup.segmentDir, order.piece) : "";
+        const std::string segment = video ? segmentPath(setup.segmentDir, order.piece, setup.format) : "";
+        const std::string encoderLog = segment + ".log";
         if (video) {
-            encoder = spawnProcess(segmentCommand(setup.ffmpeg, o.width, o.height, o.fps, segment), &pipeFd);
+            SpawnOptions how;
+            how.stdinFd = &pipeFd;
+            how.stderrPath = encoderLog;
+            encoder = spawnProcess(pieceCommand(setup.ffmpeg, setup.format, segment), how);
             if (encoder < 0)
-                return fail(setup.index, "cannot start " + setup.ffmpeg + ": " + std::strerror(errno));
+                return fail(socket, setup.index, order.first, errno, "cannot start " + setup.ffmpeg);
         }
 
         // Writing a frame overlaps drawing the next one: one frame in flight, in the other
@@ -224,23 +257,29 @@ int runWorker(const WorkerSetup& setup, int socket)
         std::future<Written> pending;
         int64_t pendingFrame = 0, pendingDraw = 0;
         uint32_t pendingError = 0;
-        std::string writeError;
+        Written failed;
         auto finishWrite = [&]() {
             if (!pending.valid())
                 return true;
             const Written w = pending.get();
-            if (!w.error.empty()) {
-                writeError = w.error;
+            if (!w.failedPath.empty()) {
+                failed = w;
                 return false;
             }
-            return send(socket, ReportKind::Frame, setup.index, pendingFrame, pendingDraw, w.micros, pendingError);
+            return send(socket, ReportKind::Frame, setup.index, pendingFrame, pendingDraw, w.micros, pendingError,
+                        w.bytes);
         };
         int slot = 0;
         bool ok = true;
         for (int64_t k = order.first; k < order.end; ++k) {
             const auto t = Clock::now();
             drawFrame(k, o.fps);
-            readFrame(o.width, o.height, rgba, rgb[slot]);
+            if (o.supersample > 1) {
+                readFrame(drawWidth, drawHeight, rgba, drawn);
+                downscale(drawn.data(), o.width, o.height, o.supersample, rgb[slot].data());
+            } else {
+                readFrame(o.width, o.height, rgba, rgb[slot]);
+            }
             const int64_t draw = microsSince(t);
             const uint32_t error = takeGLError();
             plixSwapBuffers();
@@ -251,14 +290,19 @@ int runWorker(const WorkerSetup& setup, int socket)
             const uint8_t* pixels = rgb[slot].data();
             const size_t bytes = rgb[slot].size();
             const std::string path = video ? segment : framePath(o.outDir, k);
-            pending = std::async(std::launch::async, [=, &o]() {
+            pending = std::async(std::launch::async, [=, &o, &setup]() {
                 const auto w = Clock::now();
                 Written result;
                 if (video) {
-                    if (!writeWhole(pipeFd, pixels, bytes))
-                        result.error = "ffmpeg stopped taking frames (writing " + path + ")";
-                } else if (!writePngFile(path, o.width, o.height, pixels)) {
-                    result.error = "cannot write " + path + ": " + std::strerror(errno);
+                    if (!writeWhole(pipeFd, pixels, bytes)) {
+                        result.failedPath = path;
+                        result.error = errno == EPIPE ? 0 : errno;
+                    }
+                } else if (!writePngWhole(path, setup.owner, o.width, o.height, pixels)) {
+                    result.failedPath = path;
+                    result.error = errno;
+                } else {
+                    result.bytes = fileSize(path);
                 }
                 result.micros = microsSince(w);
                 return result;
@@ -270,21 +314,27 @@ int runWorker(const WorkerSetup& setup, int socket)
         }
         if (ok)
             ok = finishWrite();
-        if (!ok) {
-            if (video) {
-                close(pipeFd);
-                waitProcess(encoder);
-            }
-            return fail(setup.index, writeError.empty() ? "lost the parent process" : writeError);
-        }
-
+        if (!ok && failed.failedPath.empty())
+            return 1; // the parent has gone
+        int64_t encoderKb = 0;
         if (video) {
             close(pipeFd);
-            const int code = waitProcess(encoder);
-            if (code != 0)
-                return fail(setup.index, "ffmpeg failed (exit code " + std::to_string(code) + ") on " + segment);
+            const int code = waitProcess(encoder, &encoderKb);
+            if (code != 0 || !ok) {
+                // ffmpeg says why on its standard error, kept beside the piece.
+                const std::string reason = lastLineOf(encoderLog);
+                const int64_t room = freeBytes(setup.segmentDir);
+                const bool full =
+                    reason.find("No space left") != std::string::npos || (room >= 0 && room < (4ll << 20));
+                const int error = full ? ENOSPC : 0;
+                return fail(socket, setup.index, failed.failedPath.empty() ? order.first : pendingFrame, error,
+                            segment + "\n" + (reason.empty() ? "ffmpeg exit code " + std::to_string(code) : reason));
+            }
+        } else if (!ok) {
+            return fail(socket, setup.index, pendingFrame, failed.error, failed.failedPath);
         }
-        if (!send(socket, ReportKind::PieceDone, setup.index, order.end, 0, 0, 0))
+        if (!send(socket, ReportKind::PieceDone, setup.index, order.end, 0, 0, 0, video ? fileSize(segment) : 0,
+                  encoderKb))
             return 1;
     }
 

@@ -7,12 +7,26 @@
 
 #include <cstdio>
 
+namespace
+{
+
+// libpng's own handler prints its message; the callers say what failed, and errno (left as
+// the failed write set it) says why.
+void quietError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void quietWarning(png_structp, png_const_charp) {}
+
+} // namespace
+
 bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
