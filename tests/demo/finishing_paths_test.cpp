@@ -1,0 +1,98 @@
+// The fast ways through the finishing passes against the reference ways they replace:
+// whole frames of the demo drawn both ways at moments of every scene window, compared
+// byte for byte. The screen size comes from the build (one process per size, since the
+// demo context is opened once per process).
+#include "tests/demo/demo_fixture.h"
+
+#include "demo/assets.h"
+#include "demo/director.h"
+#include "engine/render/glow_programs.h"
+#include "engine/shell/gl.h"
+#include "engine/shell/globals.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class FinishingPaths : public DemoTest
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        if (!context)
+            context = openDemoContext(screenConfig(PLIX_TEST_WIDTH, PLIX_TEST_HEIGHT, PLIX_TEST_ASPECT));
+    }
+};
+
+struct Difference {
+    int pixels = 0;  // pixels with any channel differing
+    int largest = 0; // largest difference in any channel
+};
+
+Difference compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    Difference d;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int(a[i + c]) - int(b[i + c])));
+        d.pixels += worst > 0;
+        d.largest = std::max(d.largest, worst);
+    }
+    return d;
+}
+
+// One frame of the demo at t; the grain's stream is put back, so the next frame drawn at
+// the same moment gets the same grain.
+std::vector<uint8_t> frameAt(float t, const float bands[4], GlowPath path)
+{
+    const uint32_t seed = directorSeed;
+    glowPath = path;
+    drawDemoFrame(t, bands);
+    directorSeed = seed;
+    glowPath = GlowPath::ComposeProgram;
+    std::vector<uint8_t> out(static_cast<size_t>(screenWidth) * screenHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, screenWidth, screenHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return out;
+}
+
+// Moments in every scene window and at its edges: the opening with and without the eyelid,
+// logo and title, the overlaps, the cross-fade, the end picture.
+const float kMoments[] = {0.3f,  1.5f,  2.5f,  4.5f,  5.5f,  7.3f,  8.6f,  9.5f,  12.0f, 16.5f, 18.7f,
+                          19.9f, 22.0f, 24.0f, 27.5f, 28.2f, 28.6f, 31.0f, 35.3f, 36.0f, 37.5f};
+const float kBands[][4] = {{5.0f, 2.0f, 1.0f, 0.5f}, {0.0f, 0.0f, 0.0f, 0.0f}, {40.0f, 20.0f, 8.0f, 4.0f}};
+
+} // namespace
+
+TEST_F(FinishingPaths, ComposingInOneProgramPassGivesTheReferenceBytes)
+{
+    int moments = 0;
+    for (const auto& bands : kBands) {
+        for (float t : kMoments) {
+            // Each way after a reference frame at the same moment, so that what the scenes
+            // keep from frame to frame is the same for both.
+            frameAt(t, bands, GlowPath::Reference);
+            const std::vector<uint8_t> reference = frameAt(t, bands, GlowPath::Reference);
+            const std::vector<uint8_t> fast = frameAt(t, bands, GlowPath::ComposeProgram);
+            const Difference d = compare(reference, fast);
+            EXPECT_EQ(d.pixels, 0) << "t " << t << " bass " << bands[0] << ": " << d.pixels
+                                   << " pixels differ, by up to " << d.largest;
+            if (d.pixels > 0 && std::getenv("PLIX_FRAME_DIR")) {
+                char name[64];
+                std::snprintf(name, sizeof name, "glow_%05.2f_%g", t, bands[0]);
+                writePng(std::string(std::getenv("PLIX_FRAME_DIR")) + "/" + name + "_ref.png", screenWidth,
+                         screenHeight, reference);
+                writePng(std::string(std::getenv("PLIX_FRAME_DIR")) + "/" + name + "_fast.png", screenWidth,
+                         screenHeight, fast);
+            }
+            ++moments;
+        }
+    }
+    EXPECT_EQ(moments, 63);
+    expectNoGLError();
+}
