@@ -4,6 +4,8 @@
 //   Fixed passes: clear, teal lift, grain, the ten-level glow, one picture.
 //   Scene one: the cone mosaic with its background, eyelid and edge pass, at zoom 1 and 41.
 //   The layout of scene one without GL, beside the bare random draws and table sines.
+//   The fast ways through the fixed passes and scene one beside their reference ways, at
+//   1280 x 720: the ratio is the fast way's time over the reference's in the same run.
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"
@@ -14,6 +16,7 @@
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
+#include "engine/render/glow_programs.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 #include "engine/texture/texture.h"
@@ -464,5 +467,46 @@ void BM_IrisLayoutFloor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IrisLayoutFloor)->Unit(benchmark::kMicrosecond);
+
+// ---- Fast ways against the reference ways ----------------------------------------------
+
+// The fast way and the reference way alternately, one of each per iteration; the
+// iteration time is the fast way's, the counters give both and their ratio.
+void againstReference(benchmark::State& state, void (*work)(float), float t, GlowPath fast)
+{
+    openOnce();
+    setBands();
+    glowPath = fast, work(t), glowPath = GlowPath::Reference, work(t), glFinish();
+    double fastTotal = 0, referenceTotal = 0;
+    for (auto _ : state) {
+        glowPath = fast;
+        const double a = finishedMs(work, t);
+        glowPath = GlowPath::Reference;
+        const double b = finishedMs(work, t);
+        fastTotal += a;
+        referenceTotal += b;
+        state.SetIterationTime(a / 1000.0);
+    }
+    glowPath = GlowPath::ComposeProgram;
+    state.counters["fast_ms"] = fastTotal / state.iterations();
+    state.counters["reference_ms"] = referenceTotal / state.iterations();
+    state.counters["ratio"] = fastTotal / referenceTotal;
+}
+
+// The fixed passes at block 24 (no pictures there): the glow composed in one program pass
+// (argument 0), and with every level's blur in one program pass too (argument 1; not the
+// reference picture, measured to show what it would give).
+void BM_FixedPassesFast(benchmark::State& state)
+{
+    againstReference(state, fixedPasses, 24.0f, state.range(0) ? GlowPath::AllPrograms : GlowPath::ComposeProgram);
+}
+BENCHMARK(BM_FixedPassesFast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A whole frame of the opening through the Director, the glow composed in one pass.
+void BM_DemoFrameFast(benchmark::State& state)
+{
+    againstReference(state, frame, state.range(0) / 10.0f, GlowPath::ComposeProgram);
+}
+BENCHMARK(BM_DemoFrameFast)->Arg(15)->Arg(55)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
