@@ -294,13 +294,3 @@ TEST_F(DirectorFrameTest, FrameLoopAllocatesNothing)
     const std::string counted(100, 'x');
     EXPECT_EQ(stopCountingAllocations(), 1) << "the counter sees an allocation";
 }
-
-TEST_F(DirectorFrameTest, WholeTimelineDrawsWithoutGLErrors)
-{
-    const float bands[4] = {5.0f, 2.0f, 1.0f, 0.5f};
-    for (int step = 0; step <= 38 * 4; ++step) {
-        drawDemoFrame(step * 0.25f + 0.01f, bands);
-        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "t = " << step * 0.25f + 0.01f;
-    }
-    quitCounter = 0;
-}

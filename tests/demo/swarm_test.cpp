@@ -1,6 +1,6 @@
 // Scene four on the headless GL: the camera's approach, the draws per frame, the batches,
 // the moments without a direction (t = 0, a point at the centre), the white ground, the
-// eyelid's numbers, and frames for looking at ($PLIX_FRAME_DIR).
+// eyelid's numbers. Its frames through the Director are golden frames (golden_test.cpp).
 #include "demo/assets.h"
 #include "demo/director.h"
 #include "demo/scenes.h"
@@ -221,17 +221,6 @@ TEST_F(Swarm, SameTimeSamePicture)
     draw(2.0f);
     draw(6.5f);
     EXPECT_EQ(first, readFrame());
-}
-
-TEST_F(Swarm, FramesAlongTheScene)
-{
-    for (float t : {0.0f, 0.25f, 1.0f, 3.0f, 5.05f, 5.5f, 6.5f, 7.3f, 8.5f, 8.8f, 9.0f, 9.9f}) {
-        draw(t);
-        char name[32];
-        std::snprintf(name, sizeof name, "swarm-%.2f", t);
-        saveFrame(name);
-    }
-    expectNoGLError();
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 #                                    output and code 0.
 #   dialog.sh PROGRAM cli-display    Xvfb: an unlisted --mode gives code 2; options skip the
 #                                    dialog; started elsewhere the program finds data/ beside
-#                                    itself; a copy far from any data/ reports the missing tune.
+#                                    itself; a copy far from any data/ shows the missing file
+#                                    in a message box and on standard error, and ends with
+#                                    code 1 on the box's OK (Return), on SIGTERM and on SIGINT.
+# No step waits longer than 30 s; one that would fails, saying what it waited for.
 # PLIX_FRAME_DIR, when set, receives the screenshots as PNG (ffmpeg converts them).
 set -uo pipefail
 
@@ -24,12 +27,13 @@ export SDL_AUDIODRIVER=dummy
 export NO_AT_BRIDGE=1
 
 # expect_code CODE PATTERN STREAM ARGS...: runs the program with ARGS, checks its exit code
-# and that STREAM (stdout or stderr) contains PATTERN.
+# and that STREAM (stdout or stderr) contains PATTERN. A run longer than 30 s is ended.
 expect_code() {
     local want=$1 pattern=$2 stream=$3
     shift 3
-    "$program" "$@" >"$work/stdout" 2>"$work/stderr"
+    timeout -k 5 30 "$program" "$@" >"$work/stdout" 2>"$work/stderr"
     local code=$?
+    [ "$code" -eq 124 ] && [ "$want" -ne 124 ] && fail "'$*' did not end within 30 s"
     [ "$code" -eq "$want" ] || fail "'$*' gave exit code $code, expected $want"
     grep -q -- "$pattern" "$work/$stream" || fail "'$*' does not say \"$pattern\" on $stream"
 }
@@ -89,12 +93,31 @@ screenshot() {
     fi
 }
 
-wait_end() {
+# message_box: the id of a window named like the demo that is not the demo's own window
+# (SDL's box has no class of its own; xdotool's search does not list it, xwininfo does).
+message_box() {
+    xwininfo -root -children 2>/dev/null | grep '"VOXA: Ombravel"' | grep -v '("ombravel"' | awk '{print $1}' | tail -n1
+}
+
+# find_message_box: message_box, waiting up to 10 s while the program runs.
+find_message_box() {
+    local id=""
     for _ in $(seq 100); do
+        id=$(message_box)
+        [ -n "$id" ] && break
         kill -0 "$demo_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$demo_pid" 2>/dev/null && fail "the program did not end within 10 s"
+    echo "$id"
+}
+
+# wait_end [SECONDS]: the program's exit code, once it has ended (10 s at most).
+wait_end() {
+    for _ in $(seq $((${1:-10} * 10))); do
+        kill -0 "$demo_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$demo_pid" 2>/dev/null && fail "the program did not end within ${1:-10} s"
     wait "$demo_pid"
     local code=$?
     demo_pid=""
@@ -172,13 +195,34 @@ cli-display)
     xdotool key --clearmodifiers Escape
     wait_end || fail "exit code $? after Esc, expected 0"
 
-    # A copy of the program with no data/ beside it or above it.
+    # A copy of the program with no data/ beside it or above it: the fatal error is shown
+    # in a box and written on standard error while the box is up; the box's OK ends the
+    # program with code 1, and so do SIGTERM and SIGINT while it is up.
     mkdir -p "$work/far/bin"
     cp "$program" "$work/far/bin/ombravel"
     program="$work/far/bin/ombravel"
     cd "$work/far" || fail "no work directory"
-    expect_code 1 "error: error opening file: data/" stderr --no-dialog --windowed
-    echo "ok: unlisted mode gives code 2; options skip the dialog; data/ found from elsewhere"
+    line="VOXA: Ombravel: error: error opening file: data/"
+    for ending in OK TERM INT; do
+        start --no-dialog --windowed
+        box=$(find_message_box)
+        [ -n "$box" ] || fail "no message box appeared for the missing data file"
+        grep -q "^$line" "$work/stderr" || fail "standard error does not say \"$line...\" while the box is up"
+        if [ "$ending" = OK ]; then
+            screenshot box
+            xdotool windowfocus --sync "$box" >/dev/null 2>&1 || fail "the message box cannot take the focus"
+            xdotool key --clearmodifiers Return
+        else
+            kill -"$ending" "$demo_pid"
+        fi
+        wait_end 5
+        code=$?
+        [ "$code" -eq 1 ] || fail "exit code $code after $ending on the message box, expected 1"
+        [ -z "$(message_box)" ] || fail "the message box stays on screen after $ending"
+        [ "$(grep -c "^VOXA: Ombravel: error:" "$work/stderr")" -eq 1 ] || fail "the error is not one line"
+    done
+    echo "ok: unlisted mode gives code 2; options skip the dialog; data/ found from elsewhere;"
+    echo "ok: missing data shows a box and one line on standard error; OK, SIGTERM and SIGINT end with code 1"
     ;;
 *)
     fail "unknown mode $mode"

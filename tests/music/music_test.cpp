@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -56,14 +58,43 @@ bool sameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// How far the clock may trail the wall clock it is read against: one device buffer and the
-// audio thread's wake-up, which on a loaded machine under the sanitizers can take tens of
-// milliseconds more than on an idle one.
-constexpr int kRealTimeSlackMs = 120;
+// How far the clock may run ahead of the wall clock it is read against: one device buffer
+// and the rounding of the readings. (Behind it, it may fall any distance on a loaded
+// machine, where the audio thread wakes late; those checks go by what the device played.)
+constexpr int kRealTimeSlackMs = 40;
 
 float blocksFor(int ms)
 {
     return msToBlocks(ms);
+}
+
+// Milliseconds of a demo time at 130 beats per minute, worked out apart from the clock's
+// own conversion so a wrong tempo shows.
+int msAt130(float blocks)
+{
+    return int(std::lround(double(blocks) * 16.0 * 60000.0 / 130.0));
+}
+
+// The music clock read between two probes of what the device has taken: it must lie in
+// the last buffer the device took.
+::testing::AssertionResult clockFollowsTheDevice()
+{
+    const SoundClockProbe before = soundGetClockProbe();
+    const float now = plixMusicTime();
+    const SoundClockProbe after = soundGetClockProbe();
+    return heardInTheLastBuffer(msAt130(now), before, after, soundGetBufferFrames());
+}
+
+// The shortest of a few calls: one call alone may be preempted on a loaded machine.
+std::chrono::nanoseconds quickestOf(int calls, float (*call)())
+{
+    auto quickest = std::chrono::nanoseconds::max();
+    for (int i = 0; i < calls; ++i) {
+        const auto before = Clock::now();
+        call();
+        quickest = std::min<std::chrono::nanoseconds>(quickest, Clock::now() - before);
+    }
+    return quickest;
 }
 
 // The text as a death test's regular expression that matches it literally.
@@ -181,11 +212,14 @@ TEST_F(MusicTest, StartPlaysTheTuneAsTheClock)
     ASSERT_NE(musicStream, nullptr);
     EXPECT_EQ(musicChannel, 0);
     EXPECT_EQ(tempoBpm, 130.0f);
-    std::this_thread::sleep_for(300ms);
-    const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+    // The clock is what the device has played, in blocks at 130 bpm, and never ahead of
+    // the wall clock.
+    ASSERT_TRUE(waitUntilPlayed(300)) << "the device played nothing";
+    EXPECT_TRUE(clockFollowsTheDevice());
     const float now = plixMusicTime();
-    EXPECT_NEAR(now, blocksFor(elapsed), blocksFor(kRealTimeSlackMs));
+    const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     EXPECT_GT(now, 0.0f);
+    EXPECT_LE(now, blocksFor(elapsed + kRealTimeSlackMs));
     // What is heard is the bin-40 tone: band 1 carries it, band 2 does not.
     plixMusicAnalyse();
     EXPECT_GT(bandEnergy[1], 1.0f);
@@ -202,7 +236,7 @@ TEST_F(MusicTest, EndOfTheTuneAsksToQuitOnceUnlessLooping)
         quitCounter = 0;
         plixMusicStart(tunePath().c_str(), 130.0f, loop);
         plixMusicSeek(blocksFor(2700));
-        std::this_thread::sleep_for(600ms);
+        ASSERT_TRUE(waitUntilPlayed(600)) << "the device stopped playing"; // the last 300 ms and as much again
         EXPECT_EQ(quitCounter.load(), loop ? 0 : 1);
         if (loop) {
             // Wrapped to 0 and playing on.
@@ -233,10 +267,13 @@ TEST_F(MusicTest, SeeksLandWhereAsked)
         EXPECT_GE(landed, c.expected - blocksFor(2)) << c.target;
         EXPECT_LE(landed, c.expected + blocksFor(took + 2)) << c.target;
     }
+    // It plays on from there as the device plays.
     const auto seeked = Clock::now();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(waitUntilPlayed(200));
+    EXPECT_TRUE(clockFollowsTheDevice());
     const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - seeked).count());
-    EXPECT_NEAR(plixMusicTime(), msToBlocks(blocksToMs(0.1f) + elapsed), blocksFor(kRealTimeSlackMs));
+    EXPECT_GT(plixMusicTime(), msToBlocks(blocksToMs(0.1f)));
+    EXPECT_LE(plixMusicTime(), msToBlocks(blocksToMs(0.1f) + elapsed + kRealTimeSlackMs));
 }
 
 TEST_F(MusicTest, FreezeHoldsTheTimeBitForBitAndReplaysTheMoment)
@@ -252,12 +289,12 @@ TEST_F(MusicTest, FreezeHoldsTheTimeBitForBitAndReplaysTheMoment)
     }
     const auto lastFrozen = Clock::now();
     // The moment keeps sounding: its band energies do not go silent.
-    std::this_thread::sleep_for(60ms);
+    ASSERT_TRUE(waitUntilPlayed(60));
     plixMusicAnalyse();
     EXPECT_GT(bandEnergy[2], 1.0f);
     // Unfrozen, time runs on from the frozen moment: no further than the wall clock went.
     frozenTime = 0.0f;
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(waitUntilPlayed(100));
     const float running = plixMusicTime();
     const int since = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastFrozen).count());
     EXPECT_GT(running, 0.3f);
@@ -267,12 +304,11 @@ TEST_F(MusicTest, FreezeHoldsTheTimeBitForBitAndReplaysTheMoment)
 TEST_F(MusicTest, FreezeAtZeroIsNoFreeze)
 {
     plixMusicStart(tunePath().c_str(), 130.0f, 0);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(waitUntilPlayed(100));
     frozenTime = 0.0f; // what Pause stores at demo time 0: the timeline runs on
-    const auto before = Clock::now();
+    EXPECT_LT(quickestOf(5, plixMusicTime), 50ms) << "no frozen wait";
     const float first = plixMusicTime();
-    EXPECT_LT(Clock::now() - before, 50ms);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(waitUntilPlayed(100));
     EXPECT_GT(plixMusicTime(), first);
 }
 
@@ -321,10 +357,15 @@ TEST_F(MusicTest, MissingOrBrokenTunesAreFatalWithTheirText)
         EXPECT_NE(said.find("sound: no tune to play; the clock runs in real time, silently\n"), std::string::npos)
             << said;
         ASSERT_NE(musicStream, nullptr);
+        // The silent output catches up with the wall clock whenever its thread runs, so it
+        // trails by no more than a thread of ours is woken late, plus a buffer.
+        const WakeUpDelay delay;
         const auto started = Clock::now();
         std::this_thread::sleep_for(200ms);
+        const float running = plixMusicTime();
         const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
-        EXPECT_NEAR(plixMusicTime(), blocksFor(elapsed), blocksFor(kRealTimeSlackMs));
+        EXPECT_GE(running, blocksFor(200 - kRealTimeSlackMs - delay.worstMs()));
+        EXPECT_LE(running, blocksFor(elapsed + kRealTimeSlackMs));
         plixMusicSeek(1.0f);
         EXPECT_NEAR(plixMusicTime(), 1.0f, blocksFor(40));
         plixMusicAnalyse();
@@ -342,7 +383,7 @@ TEST_F(MusicTest, MissingOrBrokenTunesAreFatalWithTheirText)
     EXPECT_EQ(lastMessage.text, "error opening file: " + dir + "/none.ogg");
     ASSERT_NE(musicStream, nullptr);
     // It runs (how closely it keeps time is checked above, on the broken tune).
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(waitUntilPlayed(200));
     EXPECT_GT(plixMusicTime(), 0.0f);
     plixMusicClose();
     // A directory opens but cannot be read as a file.
@@ -410,9 +451,8 @@ TEST_F(MusicTest, OfflineClockRunsOnTheVirtualTime)
     EXPECT_EQ(plixMusicTime(), msToBlocks(3000));
     // Frozen offline: no sleep, the stream held at the frozen moment.
     frozenTime = 0.125f;
-    const auto before = Clock::now();
     EXPECT_TRUE(sameBits(plixMusicTime(), 0.125f));
-    EXPECT_LT(Clock::now() - before, 50ms);
+    EXPECT_LT(quickestOf(5, plixMusicTime), 50ms) << "no frozen wait offline";
     EXPECT_EQ(soundStreamGetTime(musicStream), blocksToMs(0.125f));
 }
 

@@ -224,6 +224,24 @@ TEST_F(StatsTest, FrameRateAveragesMeasuredFrames)
     // Frames far longer than the call itself (which can take tens of milliseconds under the
     // sanitizers), so a slower frame is slower whatever the call costs.
     draw(200.0);
+    // A frame that ends in the millisecond it started in (the clock reads the same before
+    // and after the call, so the overlay's own reading is that too) has no rate either:
+    // the figures stay as they were, and the panel shows no "inf".
+    bool sameMillisecond = false;
+    for (int attempt = 0; attempt < 1000 && !sameMillisecond; ++attempt) {
+        const StatsRates was = statsRates();
+        const double before = plixElapsedMs();
+        plixStatsDraw(before, 0.0f);
+        if (plixElapsedMs() != before)
+            continue;
+        sameMillisecond = true;
+        EXPECT_EQ(statsRates().framesCounted, was.framesCounted);
+        EXPECT_EQ(statsRates().fps, was.fps);
+        EXPECT_EQ(statsRates().average, was.average);
+        EXPECT_EQ(readLine(1, 25).find("inf"), std::string::npos) << readLine(1, 25);
+    }
+    ASSERT_TRUE(sameMillisecond) << "no call ended in the millisecond it started in";
+
     const Measured first = draw(200.0);
     EXPECT_GE(first.rates.fps, first.slowest);
     EXPECT_LE(first.rates.fps, first.fastest);

@@ -2,7 +2,7 @@
 # The encoder calls libvorbis and libogg directly, which vorbisenc's flags leave out.
 pkg_check_modules(VORBISCODEC REQUIRED IMPORTED_TARGET vorbis ogg)
 add_library(sound_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_fixture.cpp)
-target_link_libraries(sound_fixture PUBLIC GTest::gtest PkgConfig::VORBISENC PkgConfig::VORBISCODEC)
+target_link_libraries(sound_fixture PUBLIC GTest::gtest PkgConfig::VORBISENC PkgConfig::VORBISCODEC platform_common)
 target_include_directories(sound_fixture PUBLIC ${CMAKE_SOURCE_DIR})
 
 plix_test(sound_tests ${CMAKE_CURRENT_LIST_DIR}/sound_test.cpp)

@@ -5,6 +5,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,4 +111,55 @@ std::string writeTempFile(const Bytes& bytes, const char* name)
         std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     return path;
+}
+
+bool waitUntilPlayed(int ms, int mixRate, int deadlineMs)
+{
+    const uint64_t from = soundGetClockProbe().outputFrames;
+    const uint64_t wanted = uint64_t(ms) * uint64_t(mixRate) / 1000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    while (soundGetClockProbe().outputFrames - from < wanted) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+::testing::AssertionResult heardInTheLastBuffer(int heardMs, const SoundClockProbe& before,
+                                                const SoundClockProbe& after, int bufferFrames, int mixRate)
+{
+    const int64_t low = (before.streamFrameDelivered - bufferFrames) * 1000 / mixRate - 1;
+    const int64_t high = after.streamFrameDelivered * 1000 / mixRate + 1;
+    if (heardMs >= low && heardMs <= high)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "heard " << heardMs << " ms, but the output had taken the stream up to "
+                                         << before.streamFrameDelivered * 1000 / mixRate << ".."
+                                         << after.streamFrameDelivered * 1000 / mixRate << " ms (buffers of "
+                                         << bufferFrames << " frames)";
+}
+
+WakeUpDelay::WakeUpDelay()
+    : sleeper([this] {
+          using Clock = std::chrono::steady_clock;
+          while (running.load()) {
+              const auto asked = Clock::now() + std::chrono::milliseconds(2);
+              std::this_thread::sleep_until(asked);
+              const int late = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count());
+              if (late > worst.load())
+                  worst = late;
+          }
+      })
+{
+}
+
+WakeUpDelay::~WakeUpDelay()
+{
+    running = false;
+    sleeper.join();
+}
+
+int WakeUpDelay::worstMs() const
+{
+    return worst.load();
 }

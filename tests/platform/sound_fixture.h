@@ -1,8 +1,15 @@
 // Small Ogg Vorbis files made in the test itself: tones and silence encoded with
-// libvorbisenc, plus helpers to write them where a test needs a path.
+// libvorbisenc, plus helpers to write them where a test needs a path, and checks of the
+// play position that hold on a loaded machine.
 #pragma once
 
+#include "platform/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Bytes = std::vector<unsigned char>;
@@ -21,3 +28,35 @@ inline double binCentreHz(int k)
 
 // Writes the bytes to a fresh file in the test's temporary folder and returns its path.
 std::string writeTempFile(const Bytes& bytes, const char* name);
+
+// Checks of the play position against what the output really took, for a clock that must
+// hold on a loaded machine too: there the audio thread wakes late, and SDL's dummy device
+// then plays slower than the wall clock, so only its own consumption says where it is.
+
+// Waits until the output has taken `ms` milliseconds of frames (at the mixing rate) more
+// than when called, for at most `deadlineMs` of wall clock; false when it did not.
+bool waitUntilPlayed(int ms, int mixRate = 44100, int deadlineMs = 20000);
+
+// True when the position heard (ms of the stream) lies in the last buffer the output took,
+// as the clock probes read just before and just after the position say: from the start of
+// the buffer taken by `before` (one buffer period before its end, to the millisecond) to the
+// end of the one taken by `after`.
+::testing::AssertionResult heardInTheLastBuffer(int heardMs, const SoundClockProbe& before,
+                                                const SoundClockProbe& after, int bufferFrames, int mixRate = 44100);
+
+// How late a thread of ours wakes from short sleeps while it runs, at worst: the scheduling
+// delay the audio threads meet too, for the checks that compare with the wall clock.
+class WakeUpDelay
+{
+  public:
+    WakeUpDelay();
+    ~WakeUpDelay();
+    WakeUpDelay(const WakeUpDelay&) = delete;
+    WakeUpDelay& operator=(const WakeUpDelay&) = delete;
+    int worstMs() const;
+
+  private:
+    std::atomic<bool> running{true};
+    std::atomic<int> worst{0};
+    std::thread sleeper;
+};

@@ -239,23 +239,32 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
     ASSERT_EQ(channel, 0);
     waitFor(100ms);
     EXPECT_EQ(soundStreamGetTime(stream), 0) << "paused";
-    // One buffer period of slack, plus the audio thread's wake-up, which takes tens of
-    // milliseconds on a loaded machine under the sanitizers.
-    const int slack = 1000 * soundGetBufferFrames() / 44100 + 60;
+    // The position is what the device has played, and never ahead of the wall clock by more
+    // than a buffer period. (Behind it, SDL's dummy device falls as far as its thread wakes
+    // late on a loaded machine.)
+    const int slack = 1000 * soundGetBufferFrames() / 44100 + 10;
+    auto heard = [&] {
+        const SoundClockProbe before = soundGetClockProbe();
+        const int ms = soundStreamGetTime(stream);
+        return heardInTheLastBuffer(ms, before, soundGetClockProbe(), soundGetBufferFrames());
+    };
 
     soundStreamSetTime(stream, 1500);
     EXPECT_EQ(soundStreamGetTime(stream), 1500) << "a seek shows at once";
     const auto started = std::chrono::steady_clock::now();
     soundSetPaused(channel, false);
-    waitFor(400ms);
+    ASSERT_TRUE(waitUntilPlayed(400));
+    EXPECT_TRUE(heard());
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_NEAR(soundStreamGetTime(stream), 1500 + elapsed, slack);
+    EXPECT_GT(soundStreamGetTime(stream), 1500);
+    EXPECT_LE(soundStreamGetTime(stream), 1500 + elapsed + slack);
 
     soundStreamSetTime(stream, -500);
     EXPECT_EQ(soundStreamGetTime(stream), 0) << "a negative seek plays from 0";
     const auto restarted = std::chrono::steady_clock::now();
-    waitFor(100ms);
+    ASSERT_TRUE(waitUntilPlayed(100));
+    EXPECT_TRUE(heard());
     const auto sinceRestart =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted).count();
     EXPECT_GT(soundStreamGetTime(stream), 0);
@@ -267,7 +276,7 @@ TEST_F(SoundTest, DeviceClockFollowsWhatIsPlayedAndSeeks)
     EXPECT_EQ(soundStreamGetTime(stream), held);
     // The spectrum of what is heard: the tone on bin 40 (Vorbis is lossy, so roughly).
     soundSetPaused(channel, false);
-    waitFor(100ms);
+    ASSERT_TRUE(waitUntilPlayed(100));
     EXPECT_NEAR(soundGetSpectrum()[40], kSpectrumGain, 0.05f * kSpectrumGain);
 }
 
@@ -284,7 +293,11 @@ TEST_F(SoundTest, DeviceEndCallbackOncePerEndAndLoopWraps)
         ASSERT_EQ(soundStreamPlay(stream, false), 0);
         int previous = 0;
         bool wrapped = false;
-        for (int i = 0; i < 70; ++i) { // 0.7 s: two passes of the tune
+        // 0.7 s played, however long the device takes: two passes of the tune.
+        const uint64_t from = soundGetClockProbe().outputFrames;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (soundGetClockProbe().outputFrames - from < 44100 * 7 / 10) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the device stopped playing";
             waitFor(10ms);
             const int now = soundStreamGetTime(stream);
             EXPECT_LE(now, 300);
@@ -297,9 +310,9 @@ TEST_F(SoundTest, DeviceEndCallbackOncePerEndAndLoopWraps)
             EXPECT_EQ(soundStreamGetTime(stream), 300);
             // Seeking back lets it end again, and a seek past the end ends it at once.
             soundStreamSetTime(stream, 200);
-            waitFor(250ms);
+            ASSERT_TRUE(waitUntilPlayed(250));
             soundStreamSetTime(stream, 5000);
-            waitFor(100ms);
+            ASSERT_TRUE(waitUntilPlayed(100));
             EXPECT_EQ(ends.load(), 3);
         }
         soundStreamClose(stream);
@@ -394,7 +407,7 @@ TEST_F(SoundTest, DamagedPagePlaysOnToTheEndOnTheDevice)
     testing::internal::CaptureStderr();
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(soundStreamPlay(stream, false), 0);
-    for (int i = 0; i < 400 && ends.load() == 0; ++i)
+    for (int i = 0; i < 2000 && ends.load() == 0; ++i) // 2.5 s of tune; 20 s at most on a loaded machine
         waitFor(10ms);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
@@ -422,14 +435,18 @@ TEST_F(SoundTest, NoDeviceFallsBackToASilentOutputThatKeepsTime)
     const Bytes& tune = toneTune();
     SoundStream* stream = soundStreamOpen(tune.data(), tune.size(), false);
     ASSERT_NE(stream, nullptr);
+    // The silent output catches up with the wall clock whenever its thread runs: it trails
+    // by no more than a thread of ours is woken late, plus a buffer, and never leads.
+    const WakeUpDelay delay;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(soundStreamPlay(stream, false), 0);
     waitFor(500ms);
+    const int position = soundStreamGetTime(stream);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    // The silent output's thread may wake late on a loaded machine; 100 ms still tells a
-    // clock that runs in real time from one that stalls or races.
-    EXPECT_NEAR(soundStreamGetTime(stream), elapsed, 100);
+    const int buffer = 1000 * soundGetBufferFrames() / 44100;
+    EXPECT_GE(position, 500 - buffer - 10 - delay.worstMs());
+    EXPECT_LE(position, elapsed + buffer + 10);
     // Silent, yet the spectrum shows what would be heard.
     EXPECT_NEAR(soundGetSpectrum()[40], kSpectrumGain, 0.05f * kSpectrumGain);
 }
@@ -471,12 +488,15 @@ TEST_F(SoundTest, TunesAtOtherRatesPlayInTheirOwnTime)
         soundStreamSetTime(stream, 2500);
         const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(soundStreamPlay(stream, false), 0);
-        waitFor(300ms);
+        ASSERT_TRUE(waitUntilPlayed(300));
+        const int position = soundStreamGetTime(stream);
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
         // Two buffer periods of slack: the first buffer after the seek also fills the converter.
-        EXPECT_NEAR(soundStreamGetTime(stream), 2500 + elapsed, 2000 * soundGetBufferFrames() / 44100 + 20);
-        waitFor(400ms);
+        const int slack = 2000 * soundGetBufferFrames() / 44100 + 20;
+        EXPECT_GE(position, 2500 + 300 - slack) << "the stream's own milliseconds, as the device played them";
+        EXPECT_LE(position, 2500 + elapsed + slack);
+        ASSERT_TRUE(waitUntilPlayed(400));
         EXPECT_EQ(ends.load(), 1);
         EXPECT_EQ(soundStreamGetTime(stream), 3000);
         soundClose();
