@@ -1,11 +1,12 @@
-// The fast ways through the finishing passes against the reference ways they replace:
-// whole frames of the demo drawn both ways at moments of every scene window, compared
-// byte for byte. The screen size comes from the build (one process per size, since the
-// demo context is opened once per process).
+// The fast ways against the reference ways they replace (the glow composed in one pass,
+// the iris's cones cut to their reach): whole frames of the demo drawn both ways at
+// moments of every scene window, compared byte for byte. The screen size comes from the build (one process per size,
+// since the demo context is opened once per process).
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"
 #include "demo/director.h"
+#include "demo/scene_iris.h"
 #include "engine/render/glow_programs.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -18,7 +19,7 @@
 namespace
 {
 
-class FinishingPaths : public DemoTest
+class FastPaths : public DemoTest
 {
   protected:
     static void SetUpTestSuite()
@@ -69,7 +70,7 @@ const float kBands[][4] = {{5.0f, 2.0f, 1.0f, 0.5f}, {0.0f, 0.0f, 0.0f, 0.0f}, {
 
 } // namespace
 
-TEST_F(FinishingPaths, ComposingInOneProgramPassGivesTheReferenceBytes)
+TEST_F(FastPaths, ComposingInOneProgramPassGivesTheReferenceBytes)
 {
     int moments = 0;
     for (const auto& bands : kBands) {
@@ -95,4 +96,40 @@ TEST_F(FinishingPaths, ComposingInOneProgramPassGivesTheReferenceBytes)
     }
     EXPECT_EQ(moments, 63);
     expectNoGLError();
+}
+
+TEST_F(FastPaths, CuttingTheIrisConesToTheirReachChangesNoPixel)
+{
+    // Every eighth of a block through the iris's ten (blinks at whole blocks, the zoom
+    // from 41, the ring turned inside out at 7, the shrink to nothing at 10), quiet and loud.
+    // The cones wholly under the eyelid are left out either way.
+    const float bands[][4] = {{5.0f, 2.0f, 1.0f, 0.5f}, {40.0f, 20.0f, 30.0f, 4.0f}};
+    const char* only = std::getenv("PLIX_IRIS_STEP"); // one step, for looking at a frame
+    int differing = 0;
+    for (const auto& b : bands) {
+        for (int step = 0; step <= 80; ++step) {
+            if (only && step != std::atoi(only))
+                continue;
+            const float t = static_cast<float>(step) / 8.0f;
+            std::vector<uint8_t> frames[2];
+            for (bool cut : {false, true}) {
+                irisCutsCones = cut;
+                frameAt(t, b, GlowPath::ComposeProgram);
+                frames[cut] = frameAt(t, b, GlowPath::ComposeProgram);
+            }
+            irisCutsCones = true;
+            const Difference d = compare(frames[0], frames[1]);
+            differing += d.pixels > 0;
+            EXPECT_EQ(d.pixels, 0) << "t " << t << " bass " << b[0] << ": " << d.pixels << " pixels differ, by up to "
+                                   << d.largest;
+            if (d.pixels > 0 && std::getenv("PLIX_FRAME_DIR")) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/iris_%06.4f_%g", t, b[0]);
+                const std::string base = std::string(std::getenv("PLIX_FRAME_DIR")) + name;
+                writePng(base + "_full.png", screenWidth, screenHeight, frames[0]);
+                writePng(base + "_cut.png", screenWidth, screenHeight, frames[1]);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
