@@ -3,8 +3,8 @@
 // saturates at 1. A program that rounds each term the same way before it adds them, and
 // leaves the final clamp to the colour buffer, writes the same bytes in one pass.
 //
-// The rounding is the rasterizer's own (measured against it on every value): x * 255/256
-// in single precision, then to the nearest multiple of 1/256, ties to even.
+// The rounding is the rasterizer's own (measured against it on a million values):
+// x * 255/256 in single precision, then to the nearest multiple of 1/256, ties to even.
 //
 // The taps' coordinates are computed per vertex as the blended passes compute them (the
 // corner plus the tap's offset, then times the texture's scale), so that they are
@@ -32,7 +32,7 @@ namespace
 {
 
 constexpr int kMaxTaps = 16; // two taps to a four-float coordinate, eight coordinates
-constexpr float kRounding[4] = {0.99609375f, 256.0f, 1.0f / 255.0f, 0.0f};
+constexpr float kRounding[4] = {0.99609375f, 32768.0f, 32768.0f, 256.0f / 255.0f};
 
 // A vertex program that hands on one coordinate per tap: (corner + shift) * scale.
 struct TapVertexProgram {
@@ -81,16 +81,15 @@ PFNGLMULTITEXCOORD4FARBPROC multiTexCoord4f = nullptr;
 
 // ---- Program texts -------------------------------------------------------------------
 
-// x * 255/256 rounded to single precision, times 256, rounded to the nearest whole number
-// with ties to even: what the colour buffer keeps of x, in 1/255 steps. The constants come
-// in as parameters (round = (0.99609375, 256, 1/255, 0)) so that no compiler folds the two
-// products into one.
+// What the colour buffer keeps of x (0..1), in 1/255 steps: x * 255/256 in single
+// precision, plus 2^15, whose neighbours in single precision lie 1/256 apart, so the sum
+// is rounded to a multiple of 1/256 with ties to even; minus 2^15 again, times 256/255.
+// The constants come in as parameters, round = (255/256, 2^15, 2^15, 256/255), the two
+// 2^15 apart, so that no compiler can see that the addition and subtraction cancel.
 const char* const kRoundingFunction = "float4 kept(float4 x, float4 round)\n"
                                       "{\n"
-                                      "    float4 f = (saturate(x) * round.x) * round.y;\n"
-                                      "    float4 k = floor(f + 0.5);\n"
-                                      "    k = k - step(0.5, k - f) * step(0.25, frac(k * 0.5));\n"
-                                      "    return k * round.z;\n"
+                                      "    float4 n = (x * round.x + round.y) - round.z;\n"
+                                      "    return n * round.w;\n"
                                       "}\n";
 
 int coordinates(int taps)
