@@ -8,7 +8,9 @@
 //
 // The taps' coordinates are computed per vertex as the blended passes compute them (the
 // corner plus the tap's offset, then times the texture's scale), so that they are
-// interpolated from the same values.
+// interpolated from the same values. Like the blended passes, every pass draws in the
+// lower-left corner of the back buffer and is copied into its level; the back buffer
+// around it is left as it is (not cleared per level), since the composition clears it.
 #include "engine/render/glow_programs.h"
 
 #include "engine/geometry/mathx.h"
@@ -26,7 +28,7 @@
 #include <string>
 #include <vector>
 
-GlowPath glowPath = GlowPath::ComposeProgram;
+GlowPath glowPath = GlowPath::Programs;
 
 namespace
 {
@@ -266,6 +268,7 @@ Texture* scratchFor(const TextureChain* chain)
         return programs.scratch;
     const Texture& level1 = chain->levels[1];
     auto* t = new Texture(level1);
+    t->mode = TF_NO_MIPMAP | TF_NEAREST | TF_CLAMP; // copies bind it with its mode
     glGenTextures(1, &t->name);
     glBindTexture(GL_TEXTURE_2D, t->name);
     std::vector<uint8_t> zeros(static_cast<size_t>(t->width) * t->height * 4, 0);
@@ -332,12 +335,11 @@ void unbind()
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
-// Draws the taps-point blur of source into the viewport of destination's size, drawing
-// into the texture into.
+// Draws the taps-point blur of source in the viewport of destination's size and copies
+// it into into (destination itself, or the scratch texture before the squaring).
 void blurPass(const Texture& source, const Texture& destination, const Texture& into, float radius, int taps,
               const float colour[4], const TapVertexProgram& v, const BlurProgram& f)
 {
-    bindTargetFramebuffer(&into);
     currentTarget = const_cast<Texture*>(&destination);
     setOrthoViewport();
     float ds[kMaxTaps], dt[kMaxTaps];
@@ -357,11 +359,11 @@ void blurPass(const Texture& source, const Texture& destination, const Texture& 
     drawTaps(ds, dt, taps, source);
     shaderDisableTexture(f.source);
     unbind();
+    copyFrameToTarget(&into);
 }
 
 void squarePass(const Texture& blurred, const Texture& level1, const TapVertexProgram& v, const SquareProgram& f)
 {
-    bindTargetFramebuffer(&level1);
     currentTarget = const_cast<Texture*>(&level1);
     setOrthoViewport();
     bindTaps(v);
@@ -373,6 +375,7 @@ void squarePass(const Texture& blurred, const Texture& level1, const TapVertexPr
     drawTaps(&zero, &zero, 1, blurred);
     shaderDisableTexture(f.blurred);
     unbind();
+    copyFrameToTarget(&level1);
 }
 
 // A colour as the GL's vertex stage hands it on: clamped to 0..1.
@@ -405,8 +408,7 @@ bool loadGlowPrograms(const TextureChain* chain)
 {
     // A new runtime means a new context: nothing made for the old one is valid.
     programs = GlowPrograms{};
-    forgetTargetFramebuffers();
-    if (!cgContext || !chain || chain->count < 2 || !targetFramebuffersAvailable())
+    if (!cgContext || !chain || chain->count < 2)
         return false;
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
@@ -434,7 +436,7 @@ bool loadGlowPrograms(const TextureChain* chain)
 
 bool buildGlowWithPrograms(const TextureChain* chain, int squarings, float radius, int taps, const float tint[4])
 {
-    if (glowPath != GlowPath::AllPrograms || !runtimeReady() || taps < 1 || taps > kMaxTaps || chain->count < 2)
+    if (glowPath != GlowPath::Programs || !runtimeReady() || taps < 1 || taps > kMaxTaps || chain->count < 2)
         return false;
     const TapVertexProgram* v = tapVertex(taps);
     const TapVertexProgram* single = tapVertex(1);
@@ -443,13 +445,6 @@ bool buildGlowWithPrograms(const TextureChain* chain, int squarings, float radiu
     if (!v || !single || !f || (squarings > 0 && !sq))
         return false;
     Texture* scratch = squarings > 0 ? scratchFor(chain) : nullptr;
-    // Every framebuffer the passes draw into must be complete before anything is drawn.
-    bool complete = !scratch || bindTargetFramebuffer(scratch);
-    for (int i = 1; complete && i < chain->count; ++i)
-        complete = bindTargetFramebuffer(&chain->levels[i]);
-    bindTargetFramebuffer(nullptr);
-    if (!complete)
-        return false;
 
     copyFrameToTarget(&chain->levels[0]);
     pushAllState();
@@ -468,7 +463,6 @@ bool buildGlowWithPrograms(const TextureChain* chain, int squarings, float radiu
         if (squared)
             squarePass(*scratch, destination, *single, *sq);
     }
-    bindTargetFramebuffer(nullptr);
     // The last level was the last one copied, and copies bind with the level's own mode.
     setSampling(chain->levels[chain->count - 1], 0);
     popAllState();

@@ -1,28 +1,26 @@
-// The glow's passes as programs: the composition of every level in one pass, and a blur
-// that takes all its taps in one pass with the squaring of level 1. Each program rounds
-// every term to the 8 bits the colour buffer would have kept of it before adding it, so
-// the sums come out as the blended passes leave them. The blended passes stay the
-// reference.
+// The glow's passes as programs: a blur that takes all its taps in one pass, the squaring
+// of level 1, and the composition of every level in one pass. Each program rounds every
+// term to the 8 bits the colour buffer would have kept of it before adding it, so the
+// sums come out as the blended passes leave them. The blended passes stay the reference.
 #pragma once
 
 struct Texture;
 struct TextureChain;
 
-// Which way the glow runs.
-// - Reference: one blended pass per tap and per level, each level copied out of the back
-//   buffer, and one blended pass per level for the composition.
-// - ComposeProgram: the reference pyramid, composed in one program pass. Byte for byte
-//   the reference picture.
-// - AllPrograms: also each level's blur in one program pass drawn straight into the level
-//   through a framebuffer object. Not the reference picture: where a tap falls halfway
-//   between two texels the filtered value sits on a rounding tie, and the program's
-//   filtering arithmetic breaks some ties the other way (1 level per tap, up to 3 in the
-//   frame on a few per cent of the pixels), so it is only there to be measured.
-enum class GlowPath { Reference, ComposeProgram, AllPrograms };
+// Which way the glow runs. Both draw each level in the lower-left corner of the back
+// buffer and copy it into the level's texture.
+// - Reference: one blended pass per tap and per level, and one blended pass per level
+//   for the composition.
+// - Programs: one program pass per level (all the taps), one for the squaring of level 1
+//   and one for the composition. Byte for byte the reference.
+// (Drawing the levels straight into their textures through framebuffer objects would
+// save the copies, but the rasterizer rounds blended passes into a texture differently
+// from the back buffer: up to 3 levels off on a few per cent of the pixels.)
+enum class GlowPath { Reference, Programs };
 
-// The path buildGlow and drawGlow take; ComposeProgram unless changed (tests and
-// benchmarks switch it). Where the programs cannot run (no shader runtime, no framebuffer
-// objects, a call they do not cover) the reference runs instead.
+// The path buildGlow and drawGlow take; Programs unless changed (tests and benchmarks
+// switch it). Where the programs cannot run (no shader runtime, a call they do not
+// cover) the reference runs instead.
 extern GlowPath glowPath;
 
 // Compiles the programs for chain (at load time, with the shader runtime up). Returns

@@ -4,5 +4,4 @@ target_sources(plix_graphics PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/jpeg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mipmaps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/targets.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/framebuffers.cpp
 )

@@ -50,11 +50,3 @@ int colourBufferFormat(); // GL_RGBA8 or GL_RGB8
 Texture* createScreenTexture();
 TextureChain* createTextureChain();
 void copyFrameToTarget(const Texture* texture);
-
-// Framebuffer objects over target textures, where the GL has them (GL_ARB_framebuffer_object).
-bool targetFramebuffersAvailable();
-// Draws from now on into texture's level 0 (an object made on first use and kept), or into
-// the window's buffers for null. False, with the window's buffers bound, when the GL cannot.
-bool bindTargetFramebuffer(const Texture* texture);
-// A new context: the objects and entry points of the old one are gone.
-void forgetTargetFramebuffers();

@@ -473,35 +473,38 @@ BENCHMARK(BM_IrisLayoutFloor)->Unit(benchmark::kMicrosecond);
 
 // The fast way and the reference way alternately, one of each per iteration; the
 // iteration time is the fast way's, the counters give both and their ratio.
-void againstReference(benchmark::State& state, void (*work)(float), float t, GlowPath fast)
+// With cut, the iris's cones are cut to their reach on the fast way and drawn whole on
+// the reference way; otherwise they are cut on both.
+void againstReference(benchmark::State& state, void (*work)(float), float t, GlowPath fast, bool cut = false)
 {
     openOnce();
     setBands();
-    glowPath = fast, work(t), glowPath = GlowPath::Reference, work(t), glFinish();
+    auto fastWay = [&] { glowPath = fast, irisCutsCones = true; };
+    auto referenceWay = [&] { glowPath = GlowPath::Reference, irisCutsCones = !cut; };
+    fastWay(), work(t), referenceWay(), work(t), glFinish();
     double fastTotal = 0, referenceTotal = 0;
     for (auto _ : state) {
-        glowPath = fast;
+        fastWay();
         const double a = finishedMs(work, t);
-        glowPath = GlowPath::Reference;
+        referenceWay();
         const double b = finishedMs(work, t);
         fastTotal += a;
         referenceTotal += b;
         state.SetIterationTime(a / 1000.0);
     }
-    glowPath = GlowPath::ComposeProgram;
+    glowPath = GlowPath::Programs, irisCutsCones = true;
     state.counters["fast_ms"] = fastTotal / state.iterations();
     state.counters["reference_ms"] = referenceTotal / state.iterations();
     state.counters["ratio"] = fastTotal / referenceTotal;
 }
 
-// The fixed passes at block 24 (no pictures there): the glow composed in one program pass
-// (argument 0), and with every level's blur in one program pass too (argument 1; not the
-// reference picture, measured to show what it would give).
+// The fixed passes at block 24 (no pictures there), the glow's blur, squaring and
+// composition each in one program pass per level.
 void BM_FixedPassesFast(benchmark::State& state)
 {
-    againstReference(state, fixedPasses, 24.0f, state.range(0) ? GlowPath::AllPrograms : GlowPath::ComposeProgram);
+    againstReference(state, fixedPasses, 24.0f, GlowPath::Programs);
 }
-BENCHMARK(BM_FixedPassesFast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FixedPassesFast)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Scene one alone, its cones cut to their reach against drawn whole (the cones under the
 // lid are left out either way); the argument is ten times the block.
@@ -550,10 +553,11 @@ void BM_IrisReach(benchmark::State& state)
 }
 BENCHMARK(BM_IrisReach)->Arg(15)->Arg(55)->Unit(benchmark::kMillisecond);
 
-// A whole frame of the opening through the Director, the glow composed in one pass.
+// A whole frame of the opening through the Director, every fast way against every
+// reference way.
 void BM_DemoFrameFast(benchmark::State& state)
 {
-    againstReference(state, frame, state.range(0) / 10.0f, GlowPath::ComposeProgram);
+    againstReference(state, frame, state.range(0) / 10.0f, GlowPath::Programs, true);
 }
 BENCHMARK(BM_DemoFrameFast)->Arg(15)->Arg(55)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -1,7 +1,7 @@
-// The fast ways against the reference ways they replace (the glow composed in one pass,
+// The fast ways against the reference ways they replace (the glow in program passes,
 // the iris's cones cut to their reach): whole frames of the demo drawn both ways at
-// moments of every scene window, compared byte for byte. The screen size comes from the build (one process per size,
-// since the demo context is opened once per process).
+// moments of every scene window, compared byte for byte. The screen size comes from the
+// build (one process per size, since the demo context is opened once per process).
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"
@@ -55,7 +55,7 @@ std::vector<uint8_t> frameAt(float t, const float bands[4], GlowPath path)
     glowPath = path;
     drawDemoFrame(t, bands);
     directorSeed = seed;
-    glowPath = GlowPath::ComposeProgram;
+    glowPath = GlowPath::Programs;
     std::vector<uint8_t> out(static_cast<size_t>(screenWidth) * screenHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, screenWidth, screenHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
@@ -70,7 +70,7 @@ const float kBands[][4] = {{5.0f, 2.0f, 1.0f, 0.5f}, {0.0f, 0.0f, 0.0f, 0.0f}, {
 
 } // namespace
 
-TEST_F(FastPaths, ComposingInOneProgramPassGivesTheReferenceBytes)
+TEST_F(FastPaths, FastGlowGivesTheReferenceBytes)
 {
     int moments = 0;
     for (const auto& bands : kBands) {
@@ -79,7 +79,7 @@ TEST_F(FastPaths, ComposingInOneProgramPassGivesTheReferenceBytes)
             // keep from frame to frame is the same for both.
             frameAt(t, bands, GlowPath::Reference);
             const std::vector<uint8_t> reference = frameAt(t, bands, GlowPath::Reference);
-            const std::vector<uint8_t> fast = frameAt(t, bands, GlowPath::ComposeProgram);
+            const std::vector<uint8_t> fast = frameAt(t, bands, GlowPath::Programs);
             const Difference d = compare(reference, fast);
             EXPECT_EQ(d.pixels, 0) << "t " << t << " bass " << bands[0] << ": " << d.pixels
                                    << " pixels differ, by up to " << d.largest;
@@ -114,8 +114,8 @@ TEST_F(FastPaths, CuttingTheIrisConesToTheirReachChangesNoPixel)
             std::vector<uint8_t> frames[2];
             for (bool cut : {false, true}) {
                 irisCutsCones = cut;
-                frameAt(t, b, GlowPath::ComposeProgram);
-                frames[cut] = frameAt(t, b, GlowPath::ComposeProgram);
+                frameAt(t, b, GlowPath::Programs);
+                frames[cut] = frameAt(t, b, GlowPath::Programs);
             }
             irisCutsCones = true;
             const Difference d = compare(frames[0], frames[1]);
