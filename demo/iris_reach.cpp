@@ -68,9 +68,10 @@ struct Grid {
     }
 };
 
-Grid buildGrid(const std::vector<Site>& sites)
+// Fills g from the sites. The tables keep their storage from frame to frame, so that
+// after the first frame the frame loop allocates nothing here.
+void buildGrid(const std::vector<Site>& sites, Grid& g)
 {
-    Grid g;
     double maxX = -1e30, maxY = -1e30;
     g.minX = g.minY = 1e30;
     for (const Site& s : sites) {
@@ -87,13 +88,13 @@ Grid buildGrid(const std::vector<Site>& sites)
     }
     for (int k = 0; k < kGrid * kGrid; ++k)
         g.first[k + 1] += g.first[k];
-    std::vector<int> fill(g.first.begin(), g.first.end() - 1);
+    static std::vector<int> fill;
+    fill.assign(g.first.begin(), g.first.end() - 1);
     for (size_t i = 0; i < sites.size(); ++i) {
         int gx, gy;
         g.cellOf(sites[i], &gx, &gy);
         g.order[fill[gy * kGrid + gx]++] = static_cast<int>(i);
     }
-    return g;
 }
 
 struct Reach {
@@ -183,14 +184,17 @@ void irisReach(const float* points, int count, double rim, double turn, double s
 {
     // Sites in the turned frame, so that the sectors' edges lie along the picture's axes.
     const double ct = std::cos(turn), st = std::sin(turn);
-    std::vector<Site> sites(static_cast<size_t>(count));
+    static std::vector<Site> sites;
+    sites.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const double x = points[3 * i], y = points[3 * i + 1];
         sites[i] = {ct * x - st * y, st * x + ct * y};
     }
-    const Grid grid = buildGrid(sites);
+    static Grid grid;
+    buildGrid(sites, grid);
     const double cap = rim * 1.001; // the rim's corners lie on the circle of radius rim
-    std::vector<Reach> reach(static_cast<size_t>(count));
+    static std::vector<Reach> reach;
+    reach.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         reach[i] = reachOf(sites, grid, i, cap);
         const Site& s = sites[i];
