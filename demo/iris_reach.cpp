@@ -32,6 +32,8 @@ constexpr double kPolygonRatio = 1.0197 + 1e-3;
 // Depth steps in model units: two 16-bit steps of depth are 1.5e-5 of N; twice that.
 constexpr double kDepthSlack = 3e-5;
 constexpr int kGrid = 64;
+// How far out neighbours are looked for, in model units (the cones' rim is 0.25).
+constexpr double kFarthest = 0.07;
 // Neighbours more than this many sectors away from a sector bound nothing in it (their
 // widest angle to it would reach 90 degrees).
 constexpr int kSectorSpan = 3;
@@ -124,8 +126,10 @@ Reach reachOf(const std::vector<Site>& sites, const Grid& grid, int i, double ca
         // Every site in this ring is at least (ring - 1) cells away, and a neighbour at
         // distance d bounds nothing below d / 2. (The reach without the bounding neighbour
         // may stay wider than it is: it only ever widens a box.)
+        // Stopping sooner only leaves a reach wider than it could be: beyond kFarthest the
+        // few sectors still open (those facing away from every site) stay open.
         const double away = (ring - 1) * grid.cell;
-        if (away > 2.0 * widest)
+        if (away > 2.0 * widest || away > kFarthest)
             break;
         grid.ring(gx, gy, ring, [&](int j) {
             if (j == i)
