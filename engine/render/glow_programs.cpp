@@ -36,7 +36,8 @@ namespace
 constexpr int kMaxTaps = 16; // two taps to a four-float coordinate, eight coordinates
 constexpr float kRounding[4] = {0.99609375f, 32768.0f, 32768.0f, 256.0f / 255.0f};
 
-// A vertex program that hands on one coordinate per tap: (corner + shift) * scale.
+// A vertex program that hands on the taps' coordinates, two to a four-float coordinate,
+// as the draw gives them.
 struct TapVertexProgram {
     int taps = 0;
     ShaderProgram* program = nullptr;
@@ -48,7 +49,7 @@ struct BlurProgram {
     ShaderProgram* program = nullptr;
     ShaderParameter* source = nullptr;
     ShaderParameter* colour = nullptr;
-    ShaderParameter* bias = nullptr; // the rounding constants
+    ShaderParameter* rounding = nullptr;
 };
 
 struct SquareProgram {
@@ -63,7 +64,7 @@ struct ComposeProgram {
     ShaderParameter* levels[16] = {};
     ShaderParameter* first = nullptr;
     ShaderParameter* weight = nullptr;
-    ShaderParameter* bias = nullptr; // the rounding constants
+    ShaderParameter* rounding = nullptr;
 };
 
 struct GlowPrograms {
@@ -220,7 +221,7 @@ const BlurProgram* blur(int taps)
     if (p.program) {
         p.source = shaderNamedParameter(p.program, "source");
         p.colour = shaderNamedParameter(p.program, "colour");
-        p.bias = shaderNamedParameter(p.program, "round");
+        p.rounding = shaderNamedParameter(p.program, "round");
     }
     programs.blur.push_back(p);
     return p.program ? &programs.blur.back() : nullptr;
@@ -255,7 +256,7 @@ const ComposeProgram* compose(int count, int skip)
                 p.levels[i] = shaderNamedParameter(p.program, ("level" + std::to_string(i)).c_str());
         p.first = shaderNamedParameter(p.program, "first");
         p.weight = shaderNamedParameter(p.program, "weight");
-        p.bias = shaderNamedParameter(p.program, "round");
+        p.rounding = shaderNamedParameter(p.program, "round");
     }
     programs.compose.push_back(p);
     return p.program ? &programs.compose.back() : nullptr;
@@ -352,7 +353,7 @@ void blurPass(const Texture& source, const Texture& destination, const Texture& 
     bindTaps(v);
     shaderSetTexture(f.source, source.name);
     shaderSetFloats(f.colour, colour, 4);
-    shaderSetFloats(f.bias, kRounding, 4);
+    shaderSetFloats(f.rounding, kRounding, 4);
     shaderBindProgram(f.program);
     shaderEnableProfile(fragmentProfile);
     shaderEnableTexture(f.source);
@@ -496,7 +497,7 @@ bool drawGlowWithPrograms(const TextureChain* chain, float weight, int skip, int
     const float weights[4] = {w, w, w, w};
     shaderSetFloats(f->first, first, 4);
     shaderSetFloats(f->weight, weights, 4);
-    shaderSetFloats(f->bias, kRounding, 4);
+    shaderSetFloats(f->rounding, kRounding, 4);
     shaderBindProgram(f->program);
     shaderEnableProfile(fragmentProfile);
     for (int i = 0; i < chain->count; ++i)
