@@ -4,6 +4,7 @@
 
 #include "engine/geometry/generators.h"
 #include "engine/render/edge.h"
+#include "engine/render/glow_programs.h"
 #include "engine/texture/texture.h"
 
 #include <cstdlib>
@@ -40,6 +41,7 @@ void loadAssets()
     boxMesh = buildBoxMesh(1.0f, 0);
     sphereMesh = buildSphereMesh(32, 32, 0);
     loadEdgePrograms();
+    loadGlowPrograms(glowChain); // the glow's one-pass programs, where the GL runs them
     particlePositions = static_cast<float*>(std::malloc(kParticleCapacity * 3 * sizeof(float)));
     particleValues = static_cast<float*>(std::malloc(kParticleCapacity * sizeof(float)));
 }

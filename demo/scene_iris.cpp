@@ -4,6 +4,7 @@
 // from a fixed seed; only the colours, drawn once on first use, carry over between frames.
 #include "demo/scene_iris.h"
 #include "demo/assets.h"
+#include "demo/iris_reach.h"
 #include "demo/scenes.h"
 
 #include "engine/geometry/generators.h"
@@ -191,11 +192,26 @@ bool hiddenUnderLid(const float* p, const CellTransform& m, const OpenBox& open)
     return std::fabs(x) - rx > open.halfWidth + kMarginX || std::fabs(y) - ry > open.halfHeight + kMarginY;
 }
 
-// Confines the cones' fill to the open box and a few pixels around it: on a slit of an
-// eye the zoomed cones would otherwise fill the whole picture under the lid.
-void scissorToOpenBox(const OpenBox& open)
+// The pixels of the viewport a box of the 2D view covers, a few more on every side for
+// the rasterizer's rounding (width or height 0: nothing).
+struct PixelBox {
+    int left, bottom, width, height;
+};
+
+PixelBox pixelsOf(const Viewport& v, double x0, double y0, double x1, double y1)
 {
-    const Viewport v = currentViewport();
+    constexpr int kRoom = 2;
+    const double left = std::max(0.0, std::floor((x0 + 1.0) * 0.5 * v.width) - kRoom);
+    const double right = std::min(double(v.width), std::ceil((x1 + 1.0) * 0.5 * v.width) + kRoom);
+    const double bottom = std::max(0.0, std::floor((y0 + 1.0) * 0.5 * v.height) - kRoom);
+    const double top = std::min(double(v.height), std::ceil((y1 + 1.0) * 0.5 * v.height) + kRoom);
+    return {v.x + int(left), v.y + int(bottom), std::max(0, int(right - left)), std::max(0, int(top - bottom))};
+}
+
+// The open box and a few pixels around it: on a slit of an eye the zoomed cones would
+// otherwise fill the whole picture under the lid.
+PixelBox openBoxPixels(const Viewport& v, const OpenBox& open)
+{
     const double marginX = kMarginPixels * 2.0 / v.width, marginY = kMarginPixels * 2.0 / v.height;
     const double x0 = std::max(-1.0, -open.halfWidth - marginX), x1 = std::min(1.0, open.halfWidth + marginX);
     const double y0 = std::max(-1.0, -open.halfHeight - marginY), y1 = std::min(1.0, open.halfHeight + marginY);
@@ -203,19 +219,46 @@ void scissorToOpenBox(const OpenBox& open)
     const int right = v.x + static_cast<int>(std::ceil((x1 + 1.0) * 0.5 * v.width));
     const int bottom = v.y + static_cast<int>(std::floor((y0 + 1.0) * 0.5 * v.height));
     const int top = v.y + static_cast<int>(std::ceil((y1 + 1.0) * 0.5 * v.height));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(left, bottom, std::max(0, right - left), std::max(0, top - bottom));
+    return {left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
+}
+
+PixelBox intersection(const PixelBox& a, const PixelBox& b)
+{
+    const int left = std::max(a.left, b.left), bottom = std::max(a.bottom, b.bottom);
+    const int right = std::min(a.left + a.width, b.left + b.width);
+    const int top = std::min(a.bottom + a.height, b.bottom + b.height);
+    return {left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
 }
 
 // One cone per cell: apex at depth 0.5, rim at depth 1, so the nearest centre wins.
 // Cones wholly under the eyelid are skipped: their pixels are painted black by the lid
-// anyway, and on a shut or narrow eye they are most of the fill.
+// anyway, and on a shut or narrow eye they are most of the fill. Each other cone is cut
+// by a scissor to the box where it can still win against its neighbours, so the
+// rasterizer never visits the pixels where a nearer cone hides it; the cones themselves
+// and their order are as before, so every pixel that is drawn gets the same depth test.
 void drawCells(const Layout& layout, bool blackPupil, const CellTransform& m, const OpenBox& open)
 {
+    static ReachBox reach[kCells];
+    const bool cut = irisCutsCones;
+    const bool lid = open.anything && irisSkipsHiddenCells;
+    const Viewport v = currentViewport();
+    const PixelBox eye = lid ? openBoxPixels(v, open) : PixelBox{v.x, v.y, v.width, v.height};
+    if (cut)
+        irisReach(layout.points, kCells, 0.25, std::atan2(m.sinTurn, m.cosTurn), m.scale, m.aspect, reach);
+    if (cut || lid) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(eye.left, eye.bottom, eye.width, eye.height);
+    }
     for (int i = 0; i < kCells; ++i) {
         const float* p = &layout.points[3 * i];
-        if (open.anything && irisSkipsHiddenCells && hiddenUnderLid(p, m, open))
+        if (lid && hiddenUnderLid(p, m, open))
             continue;
+        if (cut) {
+            const PixelBox box = intersection(eye, pixelsOf(v, reach[i].x0, reach[i].y0, reach[i].x1, reach[i].y1));
+            if (box.width == 0 || box.height == 0)
+                continue;
+            glScissor(box.left, box.bottom, box.width, box.height);
+        }
         const float* c = &layout.colours[3 * i];
         if (i == 0 && blackPupil)
             glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
@@ -226,11 +269,14 @@ void drawCells(const Layout& layout, bool blackPupil, const CellTransform& m, co
         discFan();
         glPopMatrix();
     }
+    if (cut || lid)
+        glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace
 
 bool irisSkipsHiddenCells = true;
+bool irisCutsCones = true;
 
 const float* irisLayout(int variant, float t, float b0, float b2)
 {
@@ -304,12 +350,7 @@ void irisScene(float t, float, int, const int* options, int flags, Texture* targ
     const double radians = turn * PI_APPROX / 180.0;
     const CellTransform transform{std::cos(radians), std::sin(radians), double(m) * v, aspect};
     irisLayout(variant, t, bandEnergy[0], bandEnergy[2]);
-    const bool clip = open.anything && irisSkipsHiddenCells;
-    if (clip)
-        scissorToOpenBox(open);
     drawCells(variant != 0 ? variantB : variantA, variant == 0, transform, open);
-    if (clip)
-        glDisable(GL_SCISSOR_TEST);
     if (masked)
         drawEyelidMask(openness, width);
 

@@ -14,3 +14,7 @@ float eyelidWidth(float t);    // 1 until block 6, 0.5 at block 7, 1.8125 at blo
 // filling beyond the eye's opening (same picture, less fill). Off only to compare against
 // drawing every cone in full.
 extern bool irisSkipsHiddenCells;
+
+// Scene one cuts each cone with a scissor to the box where it can still win the depth
+// test against its neighbours (same picture, less fill). Off only to compare against.
+extern bool irisCutsCones;

@@ -4,4 +4,5 @@ target_sources(plix_graphics PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/viewport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/glow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/glow_programs.cpp
 )

@@ -4,6 +4,8 @@
 #include "engine/render/frame.h"
 #include "engine/render/overlays.h"
 
+#include "engine/render/glow_programs.h"
+
 #include "engine/geometry/mathx.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
@@ -78,6 +80,8 @@ void squareLevel(Texture& level, int squarings)
 
 void buildGlow(const TextureChain* chain, int squarings, float radius, int taps, const float tint[4])
 {
+    if (buildGlowWithPrograms(chain, squarings, radius, taps, tint))
+        return;
     copyFrameToTarget(&chain->levels[0]);
     pushAllState();
     // With no taps nothing is drawn and each level is left cleared.
@@ -97,6 +101,8 @@ void buildGlow(const TextureChain* chain, int squarings, float radius, int taps,
 
 void drawGlow(const TextureChain* chain, float weight, int skip, RenderFlags flags)
 {
+    if (drawGlowWithPrograms(chain, weight, skip, flags))
+        return;
     pushAllState();
     resetFrameState(&clearOnly);
     setOrthoViewport();

@@ -4,16 +4,20 @@
 //   Fixed passes: clear, teal lift, grain, the ten-level glow, one picture.
 //   Scene one: the cone mosaic with its background, eyelid and edge pass, at zoom 1 and 41.
 //   The layout of scene one without GL, beside the bare random draws and table sines.
+//   The fast ways through the fixed passes and scene one beside their reference ways, at
+//   1280 x 720: the ratio is the fast way's time over the reference's in the same run.
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"
 #include "demo/director.h"
+#include "demo/iris_reach.h"
 #include "demo/scene_iris.h"
 #include "demo/scenes.h"
 #include "engine/geometry/mathx.h"
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
+#include "engine/render/glow_programs.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 #include "engine/texture/texture.h"
@@ -464,5 +468,97 @@ void BM_IrisLayoutFloor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IrisLayoutFloor)->Unit(benchmark::kMicrosecond);
+
+// ---- Fast ways against the reference ways ----------------------------------------------
+
+// The fast way and the reference way alternately, one of each per iteration; the
+// iteration time is the fast way's, the counters give both and their ratio.
+// With cut, the iris's cones are cut to their reach on the fast way and drawn whole on
+// the reference way; otherwise they are cut on both.
+void againstReference(benchmark::State& state, void (*work)(float), float t, GlowPath fast, bool cut = false)
+{
+    openOnce();
+    setBands();
+    auto fastWay = [&] { glowPath = fast, irisCutsCones = true; };
+    auto referenceWay = [&] { glowPath = GlowPath::Reference, irisCutsCones = !cut; };
+    fastWay(), work(t), referenceWay(), work(t), glFinish();
+    double fastTotal = 0, referenceTotal = 0;
+    for (auto _ : state) {
+        fastWay();
+        const double a = finishedMs(work, t);
+        referenceWay();
+        const double b = finishedMs(work, t);
+        fastTotal += a;
+        referenceTotal += b;
+        state.SetIterationTime(a / 1000.0);
+    }
+    glowPath = GlowPath::Programs, irisCutsCones = true;
+    state.counters["fast_ms"] = fastTotal / state.iterations();
+    state.counters["reference_ms"] = referenceTotal / state.iterations();
+    state.counters["ratio"] = fastTotal / referenceTotal;
+}
+
+// The fixed passes at block 24 (no pictures there), the glow's blur, squaring and
+// composition each in one program pass per level.
+void BM_FixedPassesFast(benchmark::State& state)
+{
+    againstReference(state, fixedPasses, 24.0f, GlowPath::Programs);
+}
+BENCHMARK(BM_FixedPassesFast)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Scene one alone, its cones cut to their reach against drawn whole (the cones under the
+// lid are left out either way); the argument is ten times the block.
+void BM_IrisSceneFast(benchmark::State& state)
+{
+    const float t = state.range(0) / 10.0f;
+    openOnce();
+    setBands();
+    double fastTotal = 0, referenceTotal = 0;
+    irisCutsCones = true, iris(t), irisCutsCones = false, iris(t), glFinish();
+    for (auto _ : state) {
+        irisCutsCones = true;
+        const double a = finishedMs(iris, t);
+        irisCutsCones = false;
+        const double b = finishedMs(iris, t);
+        fastTotal += a;
+        referenceTotal += b;
+        state.SetIterationTime(a / 1000.0);
+    }
+    irisCutsCones = true;
+    state.counters["fast_ms"] = fastTotal / state.iterations();
+    state.counters["reference_ms"] = referenceTotal / state.iterations();
+    state.counters["ratio"] = fastTotal / referenceTotal;
+}
+BENCHMARK(BM_IrisSceneFast)->Arg(15)->Arg(55)->Arg(75)->Arg(95)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The cut's own cost: the reach of the 2000 cells from the layout, without GL.
+// Counters: the mean box in pixels of the 1280 x 720 picture, and the whole cone's.
+void BM_IrisReach(benchmark::State& state)
+{
+    const float t = state.range(0) / 10.0f;
+    const float* p = irisLayout(0, t, kBands[0], kBands[2]);
+    const double zoom = irisZoom(t);
+    static ReachBox boxes[2000];
+    for (auto _ : state) {
+        irisReach(p, 2000, 0.25, 30.0 * t * PI_APPROX / 180.0, zoom, 1.7777778, boxes);
+        benchmark::DoNotOptimize(boxes);
+    }
+    double area = 0;
+    for (const ReachBox& b : boxes) {
+        const double w = std::min(1.0, b.x1) - std::max(-1.0, b.x0), h = std::min(1.0, b.y1) - std::max(-1.0, b.y0);
+        area += std::max(0.0, w) * std::max(0.0, h) * 640 * 360;
+    }
+    state.counters["box_px"] = area / 2000;
+    state.counters["cone_px"] = 3.14159 * (0.25 * zoom * 640) * (0.25 * zoom * 1.7777778 * 360);
+}
+BENCHMARK(BM_IrisReach)->Arg(15)->Arg(55)->Unit(benchmark::kMillisecond);
+
+// A whole frame of the opening through the Director, every fast way against every
+// reference way.
+void BM_DemoFrameFast(benchmark::State& state)
+{
+    againstReference(state, frame, state.range(0) / 10.0f, GlowPath::Programs, true);
+}
+BENCHMARK(BM_DemoFrameFast)->Arg(15)->Arg(55)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

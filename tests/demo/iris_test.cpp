@@ -282,3 +282,27 @@ TEST_F(IrisTest, LeavingOutTheConesUnderTheLidChangesNoPixel)
         EXPECT_TRUE(frames[0] == frames[1]) << "plain, t " << t;
     }
 }
+
+TEST_F(IrisTest, CuttingTheConesToTheirReachChangesNoPixelOfEitherVariantOrTheSquareTarget)
+{
+    // The timeline's frames are compared whole elsewhere; here the scene's own output for
+    // the layout the timeline never uses, and the square target's unstretched cells.
+    struct Case {
+        float t;
+        const int* options;
+        bool square;
+    };
+    const Case cases[] = {{0.7f, kVariantB, false}, {3.3f, kVariantB, false}, {6.6f, kVariantB, false},
+                          {9.1f, kVariantB, false}, {2.5f, kPlain, true},     {5.5f, kEdgesOn, true},
+                          {8.8f, kPlain, true}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> frames[2];
+        for (bool cut : {false, true}) {
+            irisCutsCones = cut;
+            drawIris(c.t, c.options, 0, c.square ? squareTarget : level0(), 6.0f, 3.0f);
+            frames[cut] = readFrame();
+        }
+        irisCutsCones = true;
+        EXPECT_TRUE(frames[0] == frames[1]) << "t " << c.t << (c.square ? " on the square target" : " variant B");
+    }
+}
