@@ -127,8 +127,11 @@ double TimeLeft::secondsLeft(double elapsed, const std::vector<FrameRange>& busy
 
 std::string progressLine(int64_t done, int64_t total, float blocks, double fps, double secondsLeft, int width)
 {
-    const std::string tail = format(" %lld/%lld  block %5.2f  %5.1f fps  %s left", static_cast<long long>(done),
-                                    static_cast<long long>(total), double(blocks), fps, clockTime(secondsLeft).c_str());
+    // Fixed widths, so the bar keeps its length as the numbers grow.
+    const int digits = int(std::to_string(total).size());
+    const std::string tail =
+        format(" %*lld/%lld  block %5.2f  %5.1f fps  %5s left", digits, static_cast<long long>(done),
+               static_cast<long long>(total), double(blocks), fps, clockTime(secondsLeft).c_str());
     const int barWidth = std::max(10, width - int(tail.size()) - 2);
     const int filled = total > 0 ? int(double(barWidth) * double(done) / double(total)) : barWidth;
     std::string line = "[" + std::string(size_t(filled), '#') + std::string(size_t(barWidth - filled), '.') + "]";
