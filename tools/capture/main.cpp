@@ -421,7 +421,7 @@ int main(int argc, char** argv)
                 while (lowest < total && done[size_t(lowest)])
                     ++lowest;
                 ++framesDone;
-                timeLeft.frameDone(r.frame, r.drawMicros);
+                timeLeft.frameDone(r.frame, r.drawMicros, secondsSince(drawStart));
                 session.framesDone = framesDone;
                 session.bytesDone = bytesDone;
                 showProgress(false);

@@ -19,6 +19,9 @@ std::string format(const char* f, auto... args)
 // llvmpipe with six workers: only their ratios are used.
 constexpr double kWindowCostMs[kSceneWindowCount] = {203.7, 194.9, 115.8, 128.2, 122.7, 119.3, 128.4, 144.2, 117.5};
 
+// The stretch of the run whose frames tell how loaded the machine is now.
+constexpr double kRecentSeconds = 15.0;
+
 } // namespace
 
 double priorWindowCost(int window)
@@ -46,7 +49,7 @@ TimeLeft::TimeLeft(FrameRange range, int fps)
     }
 }
 
-void TimeLeft::frameDone(int64_t k, int64_t drawMicros)
+void TimeLeft::frameDone(int64_t k, int64_t drawMicros, double at)
 {
     if (k < range_.first || k >= range_.end)
         return;
@@ -55,6 +58,9 @@ void TimeLeft::frameDone(int64_t k, int64_t drawMicros)
     ++done_[size_t(w)];
     spent_[size_t(w)] += double(drawMicros);
     work_ += double(drawMicros);
+    recent_.push_back({at, w, double(drawMicros)});
+    while (recent_.size() > 1 && recent_.front().at < at - kRecentSeconds)
+        recent_.pop_front();
 }
 
 void TimeLeft::extraWork(int64_t micros)
@@ -93,6 +99,19 @@ double TimeLeft::secondsLeft(double elapsed, const std::vector<FrameRange>& busy
     }
     if (handed_ > 0 && pieces_ > handed_)
         remaining += extra_ / double(handed_) * double(pieces_ - handed_);
+    // The recent frames against their windows' means: above 1 when the machine has got
+    // busier, below when it has calmed down. Only once there is a fair sample.
+    double recentSpent = 0.0, recentExpected = 0.0;
+    for (const Recent& r : recent_) {
+        recentSpent += r.micros;
+        recentExpected += cost[r.window];
+    }
+    if (recent_.size() >= 30 && elapsed > 2 * kRecentSeconds && recentExpected > 0.0) {
+        const double load = std::clamp(recentSpent / recentExpected, 0.5, 2.0);
+        remaining *= load;
+        for (double& c : cost)
+            c *= load;
+    }
     const double rate = work_ / elapsed; // micros of drawing per second, all workers
     double seconds = remaining / rate;
     // A worker draws its own piece alone: at the end the longest piece left decides. The
@@ -108,8 +127,11 @@ double TimeLeft::secondsLeft(double elapsed, const std::vector<FrameRange>& busy
 
 std::string progressLine(int64_t done, int64_t total, float blocks, double fps, double secondsLeft, int width)
 {
-    const std::string tail = format(" %lld/%lld  block %5.2f  %5.1f fps  %s left", static_cast<long long>(done),
-                                    static_cast<long long>(total), double(blocks), fps, clockTime(secondsLeft).c_str());
+    // Fixed widths, so the bar keeps its length as the numbers grow.
+    const int digits = int(std::to_string(total).size());
+    const std::string tail =
+        format(" %*lld/%lld  block %5.2f  %5.1f fps  %5s left", digits, static_cast<long long>(done),
+               static_cast<long long>(total), double(blocks), fps, clockTime(secondsLeft).c_str());
     const int barWidth = std::max(10, width - int(tail.size()) - 2);
     const int filled = total > 0 ? int(double(barWidth) * double(done) / double(total)) : barWidth;
     std::string line = "[" + std::string(size_t(filled), '#') + std::string(size_t(barWidth - filled), '.') + "]";

@@ -7,6 +7,7 @@
 #include "tools/capture/options.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,14 @@ struct WorkerStat {
 // (the iris costs about twice the others), the frames a worker draws first on each new
 // piece by what they cost so far, and the work left is divided by the rate the workers
 // have achieved together; near the end, the slowest piece still being drawn bounds it,
-// drawn by its one worker at the frame costs measured.
+// drawn by its one worker at the frame costs measured. The machine's load changes on the
+// way: what the last frames cost against their windows' means scales everything left.
 class TimeLeft
 {
   public:
     TimeLeft(FrameRange range, int fps);
-    void frameDone(int64_t k, int64_t drawMicros);
+    // at: seconds into the drawing when the frame was reported.
+    void frameDone(int64_t k, int64_t drawMicros, double at = 0.0);
     void extraWork(int64_t micros); // frames drawn again before a mid-demo start
     void piecesHandedOut(int64_t handed, int64_t total);
     // Seconds left after elapsed seconds of drawing, while the workers' pieces still hold
@@ -53,6 +56,12 @@ class TimeLeft
     double work_ = 0.0;         // every measured micro
     double extra_ = 0.0;        // of which drawn before a piece
     int64_t handed_ = 0, pieces_ = 0;
+    struct Recent {
+        double at;
+        int window;
+        double micros;
+    };
+    std::deque<Recent> recent_; // the frames of the last few seconds
 };
 
 // The relative cost of a frame in each scene window, measured at 1280x720.
