@@ -4,11 +4,16 @@ demo_test(director_letterbox_test ${CMAKE_CURRENT_LIST_DIR}/director_letterbox_t
 demo_benchmark(director_bench ${CMAKE_CURRENT_LIST_DIR}/director_bench.cpp)
 # The fast paths (glow composition, iris cones) against the reference, one process per
 # screen size.
-foreach(size "1280;720;1.0f" "320;180;1.0f" "1024;768;0.75f")
-    list(GET size 0 w)
-    list(GET size 1 h)
-    list(GET size 2 a)
-    demo_test(fast_paths_${w}x${h}_test ${CMAKE_CURRENT_LIST_DIR}/fast_paths_test.cpp)
-    target_compile_definitions(fast_paths_${w}x${h}_test PRIVATE PLIX_TEST_WIDTH=${w} PLIX_TEST_HEIGHT=${h}
-                                                                     PLIX_TEST_ASPECT=${a})
+foreach(screen "1280;720;1.0f;0" "320;180;1.0f;0" "1024;768;0.75f;0" "960;540;1.0f;4")
+    list(GET screen 0 w)
+    list(GET screen 1 h)
+    list(GET screen 2 a)
+    list(GET screen 3 samples)
+    set(name fast_paths_${w}x${h}_test)
+    if(samples GREATER 0)
+        set(name fast_paths_${w}x${h}_aa_test)
+    endif()
+    demo_test(${name} ${CMAKE_CURRENT_LIST_DIR}/fast_paths_test.cpp)
+    target_compile_definitions(${name} PRIVATE PLIX_TEST_WIDTH=${w} PLIX_TEST_HEIGHT=${h} PLIX_TEST_ASPECT=${a}
+                                               PLIX_TEST_SAMPLES=${samples})
 endforeach()

@@ -1,11 +1,13 @@
 // What a frame of the opening costs at 1280 x 720 on the software rasterizer, each beside
-// a floor: the same GL work issued directly, without the engine, in the same run. Every
-// iteration ends in glFinish, so the time is the rasterizer's as well as ours.
+// a floor: the reference ways' GL work issued directly, without the engine, in the same
+// run (the engine's default ways do less than that work, so they come out below it).
+// Every iteration ends in glFinish, so the time is the rasterizer's as well as ours.
 //   Fixed passes: clear, teal lift, grain, the ten-level glow, one picture.
 //   Scene one: the cone mosaic with its background, eyelid and edge pass, at zoom 1 and 41.
 //   The layout of scene one without GL, beside the bare random draws and table sines.
-//   The fast ways through the fixed passes and scene one beside their reference ways, at
-//   1280 x 720: the ratio is the fast way's time over the reference's in the same run.
+//   The fast ways through the fixed passes and scene one beside their reference ways
+//   (the glow's blended passes, every cone drawn whole), and the cones' reach alone: the
+//   ratio is the fast way's time over the reference's in the same run.
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"

@@ -1,7 +1,8 @@
 // The fast ways against the reference ways they replace (the glow in program passes,
 // the iris's cones cut to their reach): whole frames of the demo drawn both ways at
 // moments of every scene window, compared byte for byte. The screen size comes from the
-// build (one process per size, since the demo context is opened once per process).
+// build (one process per size, since the demo context is opened once per process), and
+// one size is drawn with four samples a pixel, as with Anti-alias.
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"
@@ -24,8 +25,11 @@ class FastPaths : public DemoTest
   protected:
     static void SetUpTestSuite()
     {
-        if (!context)
-            context = openDemoContext(screenConfig(PLIX_TEST_WIDTH, PLIX_TEST_HEIGHT, PLIX_TEST_ASPECT));
+        if (!context) {
+            GLFixtureConfig c = screenConfig(PLIX_TEST_WIDTH, PLIX_TEST_HEIGHT, PLIX_TEST_ASPECT);
+            c.samples = PLIX_TEST_SAMPLES; // 4: the setup dialog's Anti-alias
+            context = openDemoContext(c);
+        }
     }
 };
 
