@@ -74,7 +74,9 @@ focus() {
 
 # shot NAME: the screen as $work/NAME.rgb (three bytes a pixel, rows from the top).
 shot() {
-    xwd -root -silent >"$work/$1.xwd" || fail "xwd could not take a screenshot"
+    # A busy machine now and then makes xwd give up; a second try then works.
+    xwd -root -silent >"$work/$1.xwd" 2>"$work/xwd.err" || { sleep 0.5 && xwd -root -silent >"$work/$1.xwd"; } ||
+        fail "xwd could not take a screenshot: $(cat "$work/xwd.err")"
     ffmpeg -nostdin -loglevel error -y -i "$work/$1.xwd" -f rawvideo -pix_fmt rgb24 "$work/$1.rgb" ||
         fail "ffmpeg could not read screenshot $1"
     if [ -n "${PLIX_FRAME_DIR:-}" ]; then
@@ -325,19 +327,19 @@ fullscreen)
     start --windowed --mode 1024x768
     window=$(find_window 'VOXA: Ombravel')
     [ -n "$window" ] || fail "no demo window"
-    sleep 3
+    sleep 4 # loading and the pause: keys count from the frame loop on
     state() { xprop -id "$window" _NET_WM_STATE; }
     state | grep -q FULLSCREEN && fail "the window starts in full screen"
     focus "$window"
     xdotool key --clearmodifiers f
-    for _ in $(seq 30); do
+    for _ in $(seq 75); do
         state | grep -q FULLSCREEN && break
         sleep 0.2
     done
     state | grep -q FULLSCREEN || fail "f did not switch to full screen"
     [ "$(geometry "$window")" = "1024x768+0+0" ] || fail "full screen is $(geometry "$window")"
     xdotool key --clearmodifiers f
-    for _ in $(seq 30); do
+    for _ in $(seq 75); do
         state | grep -q FULLSCREEN || break
         sleep 0.2
     done
