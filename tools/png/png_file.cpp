@@ -1,6 +1,7 @@
-// PNG through libpng with the fastest compression and one fixed row filter: the capture's
-// frames are large and many, and on the demo's frames this costs a third less than
-// adaptive filtering at level 2 (a fifth of level 6) for files a few per cent larger.
+// PNG through libpng. By default the fastest compression and one fixed row filter: the
+// capture's frames are large and many, and on the demo's frames this costs a third less than
+// adaptive filtering at level 2 (a fifth of level 6) for files a few per cent larger. Files
+// kept in the repository ask for the smallest packing instead.
 #include "tools/png/png_file.h"
 
 #include <png.h>
@@ -21,7 +22,7 @@ void quietWarning(png_structp, png_const_charp) {}
 
 } // namespace
 
-bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb)
+bool writePngFile(const std::string& path, int width, int height, const uint8_t* rgb, PngPacking packing)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -34,8 +35,9 @@ bool writePngFile(const std::string& path, int width, int height, const uint8_t*
         return false;
     }
     png_init_io(png, file);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    const bool smallest = packing == PngPacking::Smallest;
+    png_set_compression_level(png, smallest ? 9 : 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, smallest ? PNG_ALL_FILTERS : PNG_FILTER_UP);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
