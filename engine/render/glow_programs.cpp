@@ -195,71 +195,83 @@ bool runtimeReady()
            programs.context == cgContext;
 }
 
+// The program of `list` that `matches` picks, made by `make` the first time it is asked
+// for. One that failed to load stays in the list as failed, so it is not tried again; the
+// deque keeps the pointers handed out valid as the list grows.
+template <class Program, class Matches, class Make>
+const Program* cached(std::deque<Program>& list, Matches matches, Make make)
+{
+    for (const Program& p : list)
+        if (matches(p))
+            return p.program ? &p : nullptr;
+    list.push_back(make());
+    return list.back().program ? &list.back() : nullptr;
+}
+
 const TapVertexProgram* tapVertex(int taps)
 {
-    for (const TapVertexProgram& p : programs.vertex)
-        if (p.taps == taps)
-            return p.program ? &p : nullptr;
-    TapVertexProgram p;
-    p.taps = taps;
-    p.program = load(tapVertexText(taps), vertexProfile);
-    if (p.program) {
-        p.modelViewProj = shaderNamedParameter(p.program, "modelViewProj");
-    }
-    programs.vertex.push_back(p);
-    return p.program ? &programs.vertex.back() : nullptr;
+    return cached(
+        programs.vertex, [&](const TapVertexProgram& p) { return p.taps == taps; },
+        [&] {
+            TapVertexProgram p;
+            p.taps = taps;
+            p.program = load(tapVertexText(taps), vertexProfile);
+            if (p.program)
+                p.modelViewProj = shaderNamedParameter(p.program, "modelViewProj");
+            return p;
+        });
 }
 
 const BlurProgram* blur(int taps)
 {
-    for (const BlurProgram& p : programs.blur)
-        if (p.taps == taps)
-            return p.program ? &p : nullptr;
-    BlurProgram p;
-    p.taps = taps;
-    p.program = load(blurText(taps), fragmentProfile);
-    if (p.program) {
-        p.source = shaderNamedParameter(p.program, "source");
-        p.colour = shaderNamedParameter(p.program, "colour");
-        p.rounding = shaderNamedParameter(p.program, "round");
-    }
-    programs.blur.push_back(p);
-    return p.program ? &programs.blur.back() : nullptr;
+    return cached(
+        programs.blur, [&](const BlurProgram& p) { return p.taps == taps; },
+        [&] {
+            BlurProgram p;
+            p.taps = taps;
+            p.program = load(blurText(taps), fragmentProfile);
+            if (p.program) {
+                p.source = shaderNamedParameter(p.program, "source");
+                p.colour = shaderNamedParameter(p.program, "colour");
+                p.rounding = shaderNamedParameter(p.program, "round");
+            }
+            return p;
+        });
 }
 
 const SquareProgram* square(int squarings)
 {
-    for (const SquareProgram& p : programs.square)
-        if (p.squarings == squarings)
-            return p.program ? &p : nullptr;
-    SquareProgram p;
-    p.squarings = squarings;
-    p.program = load(squareText(squarings), fragmentProfile);
-    if (p.program)
-        p.blurred = shaderNamedParameter(p.program, "blurred");
-    programs.square.push_back(p);
-    return p.program ? &programs.square.back() : nullptr;
+    return cached(
+        programs.square, [&](const SquareProgram& p) { return p.squarings == squarings; },
+        [&] {
+            SquareProgram p;
+            p.squarings = squarings;
+            p.program = load(squareText(squarings), fragmentProfile);
+            if (p.program)
+                p.blurred = shaderNamedParameter(p.program, "blurred");
+            return p;
+        });
 }
 
 const ComposeProgram* compose(int count, int skip)
 {
-    for (const ComposeProgram& p : programs.compose)
-        if (p.count == count && p.skip == skip)
-            return p.program ? &p : nullptr;
-    ComposeProgram p;
-    p.count = count;
-    p.skip = skip;
-    p.program = load(composeText(count, skip), fragmentProfile);
-    if (p.program) {
-        for (int i = 0; i < count; ++i)
-            if (composed(i, skip))
-                p.levels[i] = shaderNamedParameter(p.program, ("level" + std::to_string(i)).c_str());
-        p.first = shaderNamedParameter(p.program, "first");
-        p.weight = shaderNamedParameter(p.program, "weight");
-        p.rounding = shaderNamedParameter(p.program, "round");
-    }
-    programs.compose.push_back(p);
-    return p.program ? &programs.compose.back() : nullptr;
+    return cached(
+        programs.compose, [&](const ComposeProgram& p) { return p.count == count && p.skip == skip; },
+        [&] {
+            ComposeProgram p;
+            p.count = count;
+            p.skip = skip;
+            p.program = load(composeText(count, skip), fragmentProfile);
+            if (p.program) {
+                for (int i = 0; i < count; ++i)
+                    if (composed(i, skip))
+                        p.levels[i] = shaderNamedParameter(p.program, ("level" + std::to_string(i)).c_str());
+                p.first = shaderNamedParameter(p.program, "first");
+                p.weight = shaderNamedParameter(p.program, "weight");
+                p.rounding = shaderNamedParameter(p.program, "round");
+            }
+            return p;
+        });
 }
 
 // Level 1 before its squaring: a texture of level 1's size read texel for texel.
