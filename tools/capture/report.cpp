@@ -15,9 +15,10 @@ std::string format(const char* f, auto... args)
     return buffer;
 }
 
-// Mean milliseconds of one frame in each scene window, captured at 1280x720 on Mesa
-// llvmpipe with six workers: only their ratios are used.
-constexpr double kWindowCostMs[kSceneWindowCount] = {203.7, 194.9, 115.8, 128.2, 122.7, 119.3, 128.4, 144.2, 117.5};
+// Mean milliseconds of one frame in each scene window, from a whole capture at 1280x720
+// and 60 fps on Mesa llvmpipe with fifteen workers: only their ratios are used. Since the
+// iris cuts its cones, its windows cost about what the others do.
+constexpr double kWindowCostMs[kSceneWindowCount] = {181.6, 192.0, 157.5, 196.0, 145.2, 166.3, 187.0, 251.3, 204.2};
 
 // The stretch of the run whose frames tell how loaded the machine is now.
 constexpr double kRecentSeconds = 15.0;

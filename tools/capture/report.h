@@ -28,7 +28,7 @@ struct WorkerStat {
 
 // The time left, from what each scene window has cost so far: a window not yet reached
 // is priced by the costs measured on this machine relative to the windows already seen
-// (the iris costs about twice the others), the frames a worker draws first on each new
+// (the swarm and the cross-fade into it cost the most), the frames a worker draws first on each new
 // piece by what they cost so far, and the work left is divided by the rate the workers
 // have achieved together; near the end, the slowest piece still being drawn bounds it,
 // drawn by its one worker at the frame costs measured. The machine's load changes on the
