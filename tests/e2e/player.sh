@@ -328,6 +328,9 @@ fullscreen)
     window=$(find_window 'VOXA: Ombravel')
     [ -n "$window" ] || fail "no demo window"
     sleep 4 # loading and the pause: keys count from the frame loop on
+    # The capability checks' first window has the same title and is gone by now: look again.
+    window=$(find_window 'VOXA: Ombravel')
+    [ -n "$window" ] || fail "no demo window after loading"
     state() { xprop -id "$window" _NET_WM_STATE; }
     state | grep -q FULLSCREEN && fail "the window starts in full screen"
     focus "$window"
