@@ -1,6 +1,6 @@
-// The timeline: which scenes draw at which demo time and with which flags, the cross-fade
-// at block 28, the finishing passes every frame gets (teal lift, film grain, glow), the
-// logo, title and end pictures, and the end at block 38.
+// The demo's frame: the timeline's scene calls (demo/timeline.cpp), the cross-fade at block
+// 28, the finishing passes every frame gets (teal lift, film grain, glow), the logo, title
+// and end pictures, and the end at block 38.
 #include "demo/director.h"
 
 #include "demo/assets.h"
@@ -17,53 +17,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 uint32_t directorSeed = 143613;
 
 namespace
 {
 
-// Scene one's options: layout variant A, with or without its edge pass.
-constexpr int kIrisWithEdges[2] = {0, 1};
-constexpr int kIrisPlain[2] = {0, 0};
-
-constexpr double kForever = std::numeric_limits<double>::infinity();
-
-// One call of the timeline: the scene runs while from <= t < to, with local time t - start.
-// The windows are compared and the local times taken in double precision: 19.85 has no
-// exact float, and the boundary must fall where the double value puts it. Calls whose
-// windows overlap run in table order; the later one is told not to clear.
-struct SceneCall {
-    double from, to;
-    SceneEntry scene;
-    double start;
-    const int* options;
-    int flags;
-    bool intoFadeTarget; // render into fadeTarget instead of the glow chain's level 0
-};
-
-constexpr SceneCall kTimeline[] = {
-    {-kForever, 8.0, irisScene, 0.0, kIrisWithEdges, 0, false},
-    {8.0, 10.0, irisScene, 0.0, kIrisPlain, 0, false},
-    {8.0, 10.0, particleSphereScene, 8.0, nullptr, SCENE_NO_CLEAR, false},
-    {10.0, 18.0, particleSphereScene, 8.0, nullptr, 0, false},
-    {16.0, 18.0, sparkleTreeScene, 16.0, nullptr, SCENE_NO_CLEAR, false},
-    {18.0, 21.0, sparkleTreeScene, 16.0, nullptr, 0, false},
-    {19.85, 21.0, boxFieldScene, 19.75, nullptr, SCENE_NO_CLEAR, false},
-    {21.0, 28.0, boxFieldScene, 19.75, nullptr, 0, false},
-    // The outgoing scene keeps rendering into fadeTarget until 28.75, though only the
-    // first half block of it is shown.
-    {28.0, 28.75, boxFieldScene, 19.75, nullptr, SCENE_COPY_TO_TARGET, true},
-    {28.0, kForever, boxSwarmScene, 28.0, nullptr, 0, false},
-};
-
 constexpr float kCrossFadeStart = 28.0f;
 constexpr double kCrossFadeEnd = 28.5;
 constexpr float kLogoFrom = 2.0f, kLogoTo = 3.0f;
 constexpr float kTitleFrom = 4.0f, kTitleTo = 5.0f;
 constexpr float kEndPictureFrom = 34.0f;
-constexpr float kDemoEnd = 38.0f;
 
 float clamp01(float x)
 {
@@ -143,19 +107,6 @@ void pictures(float t)
 
 } // namespace
 
-int scenesAt(float t, Texture* target, SceneCallInfo calls[kMaxSceneCalls])
-{
-    const double wide = t;
-    int count = 0;
-    for (const SceneCall& call : kTimeline) {
-        if (wide < call.from || wide >= call.to || count == kMaxSceneCalls)
-            continue;
-        calls[count++] = {call.scene, static_cast<float>(wide - call.start), call.options, call.flags,
-                          call.intoFadeTarget ? fadeTarget : target};
-    }
-    return count;
-}
-
 float crossFadeAlpha(float t)
 {
     return 1.0f - 2.0f * (t - kCrossFadeStart);
@@ -190,7 +141,7 @@ void drawDemoFrame(float time, const float bands[4])
 
     runScenes(t, target);
     finishDemoFrame(t);
-    if (t >= kDemoEnd) {
+    if (double(t) >= kDemoEndBlocks) {
         // Loop: the demo starts again from its first block instead of ending, as long as it runs.
         if (loopDemo)
             plixMusicSeek(0.0f);
@@ -207,6 +158,17 @@ void finishDemoFrame(float t)
     if (glowChain)
         glow();
     pictures(t);
+}
+
+uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
+{
+    const uint32_t saved = randomState;
+    randomState = startSeed;
+    for (int64_t i = 0; i < 2 * k; ++i)
+        randomFloat();
+    const uint32_t seed = randomState;
+    randomState = saved;
+    return seed;
 }
 
 void Director()

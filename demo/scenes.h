@@ -10,11 +10,24 @@ struct Texture;
 inline constexpr int SCENE_NO_CLEAR = 0x1;        // draw over the picture already there
 inline constexpr int SCENE_COPY_TO_TARGET = 0x10; // copy the finished picture into the target
 
+using SceneEntry = void (*)(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
+
 void irisScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
 void boxFieldScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
 void sparkleTreeScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
 void boxSwarmScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
 void particleSphereScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
+
+// A scene as the timeline names it: the name the reports print, and its entry.
+struct Scene {
+    const char* name;
+    SceneEntry draw;
+};
+inline constexpr Scene kIris = {"iris", irisScene};
+inline constexpr Scene kParticleSphere = {"sphere", particleSphereScene};
+inline constexpr Scene kSparkleTree = {"tree", sparkleTreeScene};
+inline constexpr Scene kBoxField = {"box field", boxFieldScene};
+inline constexpr Scene kBoxSwarm = {"swarm", boxSwarmScene};
 
 // The black eyelid over the 2D viewport of the current target: an almond of half-width
 // `width` and half-height openness * width is left open; openness <= 0 shuts the eye.

@@ -16,8 +16,9 @@ std::string format(const char* f, auto... args)
 }
 
 // Mean milliseconds of one frame in each scene window, captured at 1280x720 on Mesa
-// llvmpipe with six workers: only their ratios are used.
-constexpr double kWindowCostMs[kSceneWindowCount] = {203.7, 194.9, 115.8, 128.2, 122.7, 119.3, 128.4, 144.2, 117.5};
+// llvmpipe with six workers: only their ratios are used. A window the timeline has beyond
+// these takes the last one's cost until it is measured.
+constexpr double kWindowCostMs[] = {203.7, 194.9, 115.8, 128.2, 122.7, 119.3, 128.4, 144.2, 117.5};
 
 // The stretch of the run whose frames tell how loaded the machine is now.
 constexpr double kRecentSeconds = 15.0;
@@ -26,7 +27,7 @@ constexpr double kRecentSeconds = 15.0;
 
 double priorWindowCost(int window)
 {
-    return kWindowCostMs[std::clamp(window, 0, kSceneWindowCount - 1)];
+    return kWindowCostMs[std::clamp(window, 0, int(std::size(kWindowCostMs)) - 1)];
 }
 
 std::string clockTime(double seconds)
@@ -40,7 +41,8 @@ std::string clockTime(double seconds)
 }
 
 TimeLeft::TimeLeft(FrameRange range, int fps)
-    : range_(range), fps_(fps), left_(kSceneWindowCount, 0), spent_(kSceneWindowCount, 0.0), done_(kSceneWindowCount, 0)
+    : range_(range), fps_(fps), left_(sceneWindows().size(), 0), spent_(sceneWindows().size(), 0.0),
+      done_(sceneWindows().size(), 0)
 {
     windowOf_.reserve(size_t(std::max<int64_t>(range.count(), 0)));
     for (int64_t k = range.first; k < range.end; ++k) {
@@ -80,7 +82,7 @@ double TimeLeft::frameCost(int window) const
     if (done_[size_t(window)] >= 2)
         return spent_[size_t(window)] / double(done_[size_t(window)]);
     double spent = 0.0, prior = 0.0;
-    for (int w = 0; w < kSceneWindowCount; ++w) {
+    for (int w = 0; w < int(spent_.size()); ++w) {
         spent += spent_[size_t(w)];
         prior += double(done_[size_t(w)]) * priorWindowCost(w);
     }
@@ -91,9 +93,9 @@ double TimeLeft::secondsLeft(double elapsed, const std::vector<FrameRange>& busy
 {
     if (work_ <= 0.0 || elapsed <= 0.0)
         return -1.0;
-    double cost[kSceneWindowCount];
+    std::vector<double> cost(sceneWindows().size());
     double remaining = 0.0;
-    for (int w = 0; w < kSceneWindowCount; ++w) {
+    for (int w = 0; w < int(cost.size()); ++w) {
         cost[w] = frameCost(w);
         remaining += double(left_[size_t(w)]) * cost[w];
     }
@@ -247,7 +249,9 @@ std::string timingReport(const CaptureStats& s, const CaptureOptions& o, int job
                    static_cast<long long>(s.range.first + firstError), s.frames[size_t(firstError)].glError);
 
     r += "per scene window:                            frames  mean ms  slowest ms\n";
-    for (int w = 0; w < kSceneWindowCount; ++w) {
+    const std::vector<SceneWindow>& windows = sceneWindows();
+    const int windowCount = int(windows.size());
+    for (int w = 0; w < windowCount; ++w) {
         int64_t n = 0, total = 0, worst = 0;
         for (int64_t i = 0; i < count; ++i) {
             if (sceneWindowOf(frameBlocks(s.range.first + i, fps)) != w)
@@ -258,9 +262,9 @@ std::string timingReport(const CaptureStats& s, const CaptureOptions& o, int job
         }
         if (n == 0)
             continue;
-        const double end = w + 1 < kSceneWindowCount ? kSceneWindows[w + 1].start : kDemoEndBlocks;
-        const std::string blocks = format("blocks %g to %g", kSceneWindows[w].start, end);
-        r += format("  %-20s %-20s %7lld %8.1f %11.1f\n", blocks.c_str(), kSceneWindows[w].scenes,
+        const double end = w + 1 < windowCount ? windows[w + 1].start : kDemoEndBlocks;
+        const std::string blocks = format("blocks %g to %g", windows[w].start, end);
+        r += format("  %-20s %-20s %7lld %8.1f %11.1f\n", blocks.c_str(), windows[w].scenes.c_str(),
                     static_cast<long long>(n), total / 1000.0 / n, worst / 1000.0);
     }
     return r;
