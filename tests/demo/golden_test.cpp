@@ -10,7 +10,6 @@
 #include "engine/render/frame.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
-#include "engine/shell/init.h"
 #include "engine/shell/settings.h"
 #include "engine/shell/window.h"
 #include "platform/window_headless.h"
