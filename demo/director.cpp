@@ -39,7 +39,7 @@ void runScenes(float t, Texture* target)
     SceneCallInfo calls[kMaxSceneCalls];
     const int count = scenesAt(t, target, calls);
     for (int i = 0; i < count; ++i)
-        calls[i].scene(calls[i].localTime, t, 0, calls[i].options, calls[i].flags, calls[i].target);
+        calls[i].scene(calls[i].localTime, t, calls[i].options, calls[i].flags, calls[i].target);
 }
 
 // The outgoing scene over the incoming one, from opaque at block 28 to gone at 28.5.

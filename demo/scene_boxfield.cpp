@@ -30,7 +30,7 @@ float boxHalfExtents[3 * kBoxFieldCount];
 
 } // namespace
 
-void boxFieldScene(float t, float, int, const int*, int flags, Texture* target)
+void boxFieldScene(float t, float, const int*, int flags, Texture* target)
 {
     // Start of frame: over scene three's picture (not cleared) while the two overlap.
     resetSceneState((flags & SCENE_NO_CLEAR) ? nullptr : &clearOnly);
@@ -45,7 +45,7 @@ void boxFieldScene(float t, float, int, const int*, int flags, Texture* target)
     glScalef(kSphereRadius, kSphereRadius, kSphereRadius);
     glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
     bindTexture(irisTexture, 0);
-    drawMesh(sphereMesh, 0x440); // add, no cull
+    drawMesh(sphereMesh, RF_BLEND_ADD | RF_NO_CULL);
     glPopMatrix();
 
     // The field. The path's view rows are a mirrored frame, so the outsides of the boxes
@@ -53,7 +53,7 @@ void boxFieldScene(float t, float, int, const int*, int flags, Texture* target)
     buildBoxField(t, boxCentres, boxHalfExtents);
     glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
     disableTextureUnits();
-    applyRenderFlags(0x80); // cull front
+    applyRenderFlags(RF_CULL_FRONT);
     for (int first = 0; first < kBoxFieldCount; first += kBoxBatch)
         drawBoxes(boxCentres + 3 * first, boxHalfExtents + 3 * first, std::min(kBoxBatch, kBoxFieldCount - first));
 

@@ -308,7 +308,7 @@ float eyelidWidth(float t)
     return square(std::max(0.0f, t * 0.5f - 3.0f)) + 1.0f - 0.75f * ease(t - 6.0f);
 }
 
-void irisScene(float t, float, int, const int* options, int flags, Texture* target)
+void irisScene(float t, float, const int* options, int flags, Texture* target)
 {
     const int variant = options ? options[0] : 0;
     const bool edges = options && options[1] != 0;
@@ -324,7 +324,7 @@ void irisScene(float t, float, int, const int* options, int flags, Texture* targ
     glDepthFunc(GL_LESS);
 
     // Background where no cone reaches; leaves the depth buffer alone.
-    drawColourQuad(0.1f, 0.1f, 0.1f, 1.0f, 0x100); // no depth test
+    drawColourQuad(0.1f, 0.1f, 0.1f, 1.0f, RF_NO_DEPTH_TEST);
 
     // Model: round cells at 16:9, the pull back from 41 times, the slow turn, the final shrink.
     const float aspect = target != squareTarget ? kWideScale : 1.0f;

@@ -21,7 +21,6 @@
 namespace
 {
 
-constexpr int SWARM_KEEP_CAMERA = 0x2;   // the caller has set the camera
 constexpr float kStreamerReach = 128.0f; // units a streamer runs per block
 constexpr float kStartDistance = 90.0f;
 constexpr float kApproachSpeed = 5.0f; // units per block
@@ -138,7 +137,7 @@ void swarmEyelid(float t, float* openness, float* width)
     *width = 1.0f + narrowing * narrowing;
 }
 
-void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
+void boxSwarmScene(float t, float, const int*, int flags, Texture* target)
 {
     // Streamers first: their table is filled on the first call, before the reseed below.
     buildStreamers(t, streamers);
@@ -146,10 +145,10 @@ void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
     if (!(flags & SCENE_NO_CLEAR))
         resetSceneState(&clearOnly);
     currentTarget = sceneTarget;
-    drawColourQuad(1.0f, 1.0f, 1.0f, 1.0f, 0x100); // the white ground; no depth test
+    drawColourQuad(1.0f, 1.0f, 1.0f, 1.0f, RF_NO_DEPTH_TEST); // the white ground
 
     const Camera camera = swarmCamera(t);
-    if (!(flags & SWARM_KEEP_CAMERA))
+    if (!(flags & SCENE_KEEP_CAMERA))
         applyCamera(camera);
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     setLinearFog(black, 0.0f, 128.0f);
@@ -163,7 +162,7 @@ void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
 
     // The streamers darken the ground where their picture is bright.
     drawParticles(palleroTexture, streamers, nullptr, nullptr, nullptr, nullptr, kSwarmCount, camera, 0.5f, 1.0f, 0,
-                  0xA00); // multiply by one minus the source, no depth writes
+                  RF_BLEND_MUL_INV | RF_NO_DEPTH_WRITE);
 
     currentTarget = target;
     edgePass(sceneTarget, target, 0.0f, 0.5f, 0.0f);

@@ -9,6 +9,7 @@
 #include "engine/geometry/particles.h"
 #include "engine/music/music.h"
 #include "engine/render/edge.h"
+#include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/texture/texture.h"
@@ -18,8 +19,6 @@
 namespace
 {
 
-constexpr int kKeepCamera = 0x2; // the caller has set the camera
-
 constexpr float kOrbitOffset = 8.0f; // scene five's orbit time when this scene starts
 constexpr float kOutlineEnd = 3.85f;
 constexpr float kThinStart = 3.5f; // the camera backs off and the sparkles thin out
@@ -27,7 +26,7 @@ constexpr float kFog[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 } // namespace
 
-void sparkleTreeScene(float t, float, int, const int*, int flags, Texture* target)
+void sparkleTreeScene(float t, float, const int*, int flags, Texture* target)
 {
     // 1. Every sparkle's position and size, from the generator's fixed tables.
     generateTreePoints(6.0f * t, particlePositions, particleValues);
@@ -40,7 +39,7 @@ void sparkleTreeScene(float t, float, int, const int*, int flags, Texture* targe
     // 3. Scene five's orbit, moving out a little as the tree fades.
     const float back = std::clamp(t - kThinStart, 0.0f, 1.0f);
     const Camera camera = orbitCamera(t + kOrbitOffset, 0.75f * back * back);
-    if (!(flags & kKeepCamera))
+    if (!(flags & SCENE_KEEP_CAMERA))
         applyCamera(camera);
 
     // 4. Black fog swallowing everything more than two units away.
@@ -48,7 +47,7 @@ void sparkleTreeScene(float t, float, int, const int*, int flags, Texture* targe
 
     // 5. The sparkles; the highest strands go first as the count falls.
     drawParticles(palleroTexture, particlePositions, nullptr, nullptr, particleValues, nullptr, treeSparkleCount(t),
-                  camera, 0.01f, 0.05f + 0.025f * bandEnergy[0], PF_RANDOM_SPIN, 0x600); // add, no depth write
+                  camera, 0.01f, 0.05f + 0.025f * bandEnergy[0], PF_RANDOM_SPIN, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
 
     // 6. The pure outline.
     currentTarget = target;

@@ -1,22 +1,23 @@
 // The five scenes and what they share. Every scene entry takes the same arguments:
-// local time (blocks since the scene's start), global time (demoTime), an int the Director
-// always passes as 0, options (scene one only: two ints, layout variant and edge pass on),
-// flags (SCENE_NO_CLEAR, SCENE_COPY_TO_TARGET, and bits of the scene's own), and the
+// local time (blocks since the scene's start), global time (demoTime), options (scene one
+// only: two ints, layout variant and edge pass on),
+// flags (SCENE_NO_CLEAR, SCENE_KEEP_CAMERA, SCENE_COPY_TO_TARGET, and bits of the scene's own), and the
 // target whose viewport the final pass uses.
 #pragma once
 
 struct Texture;
 
 inline constexpr int SCENE_NO_CLEAR = 0x1;        // draw over the picture already there
+inline constexpr int SCENE_KEEP_CAMERA = 0x2;     // the caller has set the camera
 inline constexpr int SCENE_COPY_TO_TARGET = 0x10; // copy the finished picture into the target
 
-using SceneEntry = void (*)(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
+using SceneEntry = void (*)(float t, float globalTime, const int* options, int flags, Texture* target);
 
-void irisScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
-void boxFieldScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
-void sparkleTreeScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
-void boxSwarmScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
-void particleSphereScene(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
+void irisScene(float t, float globalTime, const int* options, int flags, Texture* target);
+void boxFieldScene(float t, float globalTime, const int* options, int flags, Texture* target);
+void sparkleTreeScene(float t, float globalTime, const int* options, int flags, Texture* target);
+void boxSwarmScene(float t, float globalTime, const int* options, int flags, Texture* target);
+void particleSphereScene(float t, float globalTime, const int* options, int flags, Texture* target);
 
 // A scene as the timeline names it: the name the reports print, and its entry.
 struct Scene {

@@ -320,7 +320,7 @@ TEST_F(DirectorFrameTest, GrainLeavesTheScenesRandomStreamAlone)
     const int count = scenesAt(t, &glowChain->levels[0], calls);
     randomState = 12345;
     for (int i = 0; i < count; ++i)
-        calls[i].scene(calls[i].localTime, t, 0, calls[i].options, calls[i].flags, calls[i].target);
+        calls[i].scene(calls[i].localTime, t, calls[i].options, calls[i].flags, calls[i].target);
     const uint32_t afterScenes = randomState;
     randomState = 12345;
     drawDemoFrame(t, kSilence);

@@ -83,7 +83,7 @@ void drawIris(float t, const int* options, int flags, Texture* target, float b0 
     bandEnergy[1] = 0.0f;
     bandEnergy[2] = b2;
     bandEnergy[3] = 0.0f;
-    irisScene(t, t, 0, options, flags, target);
+    irisScene(t, t, options, flags, target);
 }
 
 uint32_t rgb(uint32_t rgba)

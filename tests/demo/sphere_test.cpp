@@ -26,7 +26,7 @@ class SphereTest : public DemoTest
         setBands(0.0f, 0.0f, 0.0f, 0.0f);
     }
     // Scene five as the Director calls it at demo time 8 + t.
-    static void draw(float t, int flags = 0) { particleSphereScene(t, t + 8.0f, 0, nullptr, flags, sceneOutput()); }
+    static void draw(float t, int flags = 0) { particleSphereScene(t, t + 8.0f, nullptr, flags, sceneOutput()); }
     static Frame frame() { return Frame{screenWidth, screenHeight, readFrame()}; }
 
     std::vector<float> positions = std::vector<float>(3 * kShellSparkles);
