@@ -7,6 +7,7 @@
 #include "demo/scenes.h"
 #include "engine/geometry/mathx.h"
 #include "engine/music/music.h"
+#include "engine/render/edge.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/render/overlays.h"
@@ -39,7 +40,36 @@ void runScenes(float t, Texture* target)
     SceneCallInfo calls[kMaxSceneCalls];
     const int count = scenesAt(t, target, calls);
     for (int i = 0; i < count; ++i)
-        calls[i].scene(calls[i].localTime, t, calls[i].options, calls[i].flags, calls[i].target);
+        drawScene(*calls[i].scene, calls[i].localTime, t, calls[i].options, calls[i].flags, calls[i].target);
+}
+
+void beginScene(const Scene& scene, int flags)
+{
+    if (!(flags & SCENE_NO_CLEAR)) {
+        if (scene.start == SceneStart::ResetFrame)
+            resetFrameState(&clearOnly);
+        else
+            resetSceneState(&clearOnly);
+    } else if (scene.over == SceneOver::ResetState) {
+        resetSceneState(nullptr);
+    } else if (scene.over == SceneOver::ClearDepth) {
+        // The depth mask may have been left off by the scene underneath.
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    currentTarget = sceneTarget;
+}
+
+void endScene(const Scene& scene, SceneOutline outline, float t, int flags, Texture* target)
+{
+    currentTarget = target;
+    if (outline.drawn)
+        edgePass(sceneTarget, target, 0.0f, outline.scale, outline.cthru);
+    if (scene.overOutline)
+        scene.overOutline(t);
+    if (flags & SCENE_COPY_TO_TARGET)
+        copyFrameToTarget(target);
 }
 
 // The outgoing scene over the incoming one, from opaque at block 28 to gone at 28.5.
@@ -158,6 +188,12 @@ void finishDemoFrame(float t)
     if (glowChain)
         glow();
     pictures(t);
+}
+
+void drawScene(const Scene& scene, float t, float globalTime, const int* options, int flags, Texture* target)
+{
+    beginScene(scene, flags);
+    endScene(scene, scene.draw(t, globalTime, options, flags, target), t, flags, target);
 }
 
 uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)

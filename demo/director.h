@@ -29,6 +29,12 @@ void drawDemoFrame(float time, const float bands[4]);
 // the grain, the glow onto the screen and the pictures. Part of drawDemoFrame.
 void finishDemoFrame(float t);
 
+// One scene call framed as every scene is: its start (the reset, or over another scene's
+// picture what the scene's record says goes) and sceneTarget as the current target, the
+// scene's own drawing, then the target as the current target, the edge pass the scene asks
+// for, what it lays over the outline, and the copy into the target when flags ask for it.
+void drawScene(const Scene& scene, float t, float globalTime, const int* options, int flags, Texture* target);
+
 // The numbers of the finishing passes, as the frame uses them.
 float crossFadeAlpha(float t);            // the outgoing picture's alpha from block 28 on
 float endPictureAlpha(float t);           // the end picture's alpha from block 34 on

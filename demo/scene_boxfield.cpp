@@ -8,9 +8,7 @@
 #include "engine/geometry/boxes.h"
 #include "engine/geometry/mathx.h"
 #include "engine/geometry/mesh.h"
-#include "engine/render/edge.h"
 #include "engine/render/flags.h"
-#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
@@ -30,12 +28,8 @@ float boxHalfExtents[3 * kBoxFieldCount];
 
 } // namespace
 
-void boxFieldScene(float t, float, const int*, int flags, Texture* target)
+SceneOutline boxFieldScene(float t, float, const int*, int, Texture*)
 {
-    // Start of frame: over scene three's picture (not cleared) while the two overlap.
-    resetSceneState((flags & SCENE_NO_CLEAR) ? nullptr : &clearOnly);
-    currentTarget = sceneTarget;
-
     // The camera takes the fraction t / 9 of the recorded path.
     pathCamera(t / kPathLength, postab, xtab, ytab, ztab, pcnt);
 
@@ -58,9 +52,5 @@ void boxFieldScene(float t, float, const int*, int flags, Texture* target)
         drawBoxes(boxCentres + 3 * first, boxHalfExtents + 3 * first, std::min(kBoxBatch, kBoxFieldCount - first));
 
     // The outline replaces the whole frame, scene three's picture included.
-    currentTarget = target;
-    edgePass(sceneTarget, target, 0.0f, 1.5f, 0.1f);
-
-    if (flags & SCENE_COPY_TO_TARGET)
-        copyFrameToTarget(target);
+    return {true, 1.5f, 0.1f};
 }

@@ -81,7 +81,7 @@ int scenesAt(float t, Texture* target, SceneCallInfo calls[kMaxSceneCalls])
     for (const SceneCall& call : kTimeline) {
         if (wide < call.from || wide >= call.to || count == kMaxSceneCalls)
             continue;
-        calls[count++] = {call.scene->draw, static_cast<float>(wide - call.start), call.options, call.flags,
+        calls[count++] = {call.scene, static_cast<float>(wide - call.start), call.options, call.flags,
                           call.intoFadeTarget ? fadeTarget : target};
     }
     return count;

@@ -15,7 +15,7 @@ inline constexpr double kDemoEndBlocks = 38.0;
 
 // One scene call of the timeline with the arguments it gets besides the global time.
 struct SceneCallInfo {
-    SceneEntry scene;
+    const Scene* scene;
     float localTime;
     const int* options;
     int flags;

@@ -83,7 +83,7 @@ TEST(DirectorTimeline, CallsTheScenesOfEachWindowInOrderWithLocalTimesAndFlags)
         ASSERT_EQ(count, static_cast<int>(c.calls.size()));
         for (int i = 0; i < count; ++i) {
             const ExpectedCall& e = c.calls[i];
-            EXPECT_EQ(sceneName(calls[i].scene), sceneName(e.scene)) << "call " << i;
+            EXPECT_EQ(sceneName(calls[i].scene->draw), sceneName(e.scene)) << "call " << i;
             EXPECT_NEAR(calls[i].localTime, e.localTime, 1e-5) << sceneName(e.scene);
             EXPECT_EQ(calls[i].flags, e.flags) << sceneName(e.scene);
             EXPECT_EQ(calls[i].target, e.intoFadeTarget ? fadeTarget : target) << sceneName(e.scene);
@@ -124,7 +124,7 @@ TEST(DirectorTimeline, WindowsNameTheScenesCalledInsideThem)
             std::string names;
             for (int i = 0; i < count; ++i)
                 for (const Scene* scene : scenes)
-                    if (scene->draw == calls[i].scene)
+                    if (scene == calls[i].scene)
                         names += (names.empty() ? "" : ", ") + std::string(scene->name);
             EXPECT_EQ(names, windows[w].scenes) << "t = " << t;
         }
@@ -320,7 +320,7 @@ TEST_F(DirectorFrameTest, GrainLeavesTheScenesRandomStreamAlone)
     const int count = scenesAt(t, &glowChain->levels[0], calls);
     randomState = 12345;
     for (int i = 0; i < count; ++i)
-        calls[i].scene(calls[i].localTime, t, calls[i].options, calls[i].flags, calls[i].target);
+        drawScene(*calls[i].scene, calls[i].localTime, t, calls[i].options, calls[i].flags, calls[i].target);
     const uint32_t afterScenes = randomState;
     randomState = 12345;
     drawDemoFrame(t, kSilence);
