@@ -1,20 +1,22 @@
 // The timedemo. Each frame is the demo's own frame loop pass at the grid's demo time, on the
-// capture's frame grid and offline music clock (the tune decoded, not played), so the band
+// demo's offline frame grid and music clock (the tune decoded, not played), so the band
 // energies, and with them the pictures, are those of a capture at 60 fps. Nothing waits for
 // the display: the only pace is the drawing.
 #include "demo/benchmark.h"
 
 #include "demo/assets.h"
 #include "demo/director.h"
+#include "demo/frame_grid.h"
+#include "demo/startup.h"
+#include "demo/timeline.h"
 #include "engine/music/music.h"
+#include "engine/overlay/stats.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/shell/globals.h"
-#include "engine/shell/init.h"
 #include "engine/shell/loop.h"
 #include "engine/shell/window.h"
 #include "platform/termination.h"
-#include "tools/capture/grid.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,15 +75,17 @@ std::string benchmarkReport(long long first, const std::vector<double>& seconds,
 {
     std::string r = "benchmark: " + setting + "\n";
     r += "  blocks          scenes              frames   fps avg   slowest 1 %\n";
-    std::vector<double> window[kSceneWindowCount];
+    const std::vector<SceneWindow>& windows = sceneWindows();
+    const int windowCount = int(windows.size());
+    std::vector<std::vector<double>> window(windows.size());
     for (size_t i = 0; i < seconds.size(); ++i)
-        window[sceneWindowOf(frameBlocks(first + long(i), kBenchmarkFps))].push_back(seconds[i]);
-    for (int w = 0; w < kSceneWindowCount; ++w) {
+        window[size_t(sceneWindowOf(frameBlocks(first + long(i), kBenchmarkFps)))].push_back(seconds[i]);
+    for (int w = 0; w < windowCount; ++w) {
         if (window[w].empty())
             continue;
-        const double end = w + 1 < kSceneWindowCount ? kSceneWindows[w + 1].start : kDemoEndBlocks;
-        const std::string blocks = format("[%g, %g)", kSceneWindows[w].start, end);
-        r += format("  %-15s %-18s %7zu  %8.1f  %12.1f\n", blocks.c_str(), kSceneWindows[w].scenes, window[w].size(),
+        const double end = w + 1 < windowCount ? windows[w + 1].start : kDemoEndBlocks;
+        const std::string blocks = format("[%g, %g)", windows[w].start, end);
+        r += format("  %-15s %-18s %7zu  %8.1f  %12.1f\n", blocks.c_str(), windows[w].scenes.c_str(), window[w].size(),
                     averageFps(window[w]), slowestPercentFps(window[w]));
     }
     double total = 0.0;
@@ -96,9 +100,7 @@ std::string benchmarkReport(long long first, const std::vector<double>& seconds,
 void runBenchmark(float startBlocks)
 {
     // As the demo after its pause, but on the offline clock: no sound device is opened.
-    ++demoStarted;
-    resetFrameState(&clearOnly);
-    plixMusicStartOffline(kTunePath, kDemoTempo, 0);
+    startDemoMusic(DemoClock::Offline);
     windowSetVsync(false);
 
     const long long first = firstFrameAt(startBlocks, kBenchmarkFps);

@@ -1,12 +1,13 @@
-// The timeline: which scenes draw at which demo time and with which flags, the cross-fade
-// at block 28, the finishing passes every frame gets (teal lift, film grain, glow), the
-// logo, title and end pictures, and the end at block 38.
+// The demo's frame: the timeline's scene calls (demo/timeline.cpp), the cross-fade at block
+// 28, the finishing passes every frame gets (teal lift, film grain, glow), the logo, title
+// and end pictures, and the end at block 38.
 #include "demo/director.h"
 
 #include "demo/assets.h"
 #include "demo/scenes.h"
 #include "engine/geometry/mathx.h"
 #include "engine/music/music.h"
+#include "engine/render/edge.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/render/overlays.h"
@@ -17,53 +18,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 uint32_t directorSeed = 143613;
 
 namespace
 {
 
-// Scene one's options: layout variant A, with or without its edge pass.
-constexpr int kIrisWithEdges[2] = {0, 1};
-constexpr int kIrisPlain[2] = {0, 0};
-
-constexpr double kForever = std::numeric_limits<double>::infinity();
-
-// One call of the timeline: the scene runs while from <= t < to, with local time t - start.
-// The windows are compared and the local times taken in double precision: 19.85 has no
-// exact float, and the boundary must fall where the double value puts it. Calls whose
-// windows overlap run in table order; the later one is told not to clear.
-struct SceneCall {
-    double from, to;
-    SceneEntry scene;
-    double start;
-    const int* options;
-    int flags;
-    bool intoFadeTarget; // render into fadeTarget instead of the glow chain's level 0
-};
-
-constexpr SceneCall kTimeline[] = {
-    {-kForever, 8.0, irisScene, 0.0, kIrisWithEdges, 0, false},
-    {8.0, 10.0, irisScene, 0.0, kIrisPlain, 0, false},
-    {8.0, 10.0, particleSphereScene, 8.0, nullptr, SCENE_NO_CLEAR, false},
-    {10.0, 18.0, particleSphereScene, 8.0, nullptr, 0, false},
-    {16.0, 18.0, sparkleTreeScene, 16.0, nullptr, SCENE_NO_CLEAR, false},
-    {18.0, 21.0, sparkleTreeScene, 16.0, nullptr, 0, false},
-    {19.85, 21.0, boxFieldScene, 19.75, nullptr, SCENE_NO_CLEAR, false},
-    {21.0, 28.0, boxFieldScene, 19.75, nullptr, 0, false},
-    // The outgoing scene keeps rendering into fadeTarget until 28.75, though only the
-    // first half block of it is shown.
-    {28.0, 28.75, boxFieldScene, 19.75, nullptr, SCENE_COPY_TO_TARGET, true},
-    {28.0, kForever, boxSwarmScene, 28.0, nullptr, 0, false},
-};
-
 constexpr float kCrossFadeStart = 28.0f;
 constexpr double kCrossFadeEnd = 28.5;
 constexpr float kLogoFrom = 2.0f, kLogoTo = 3.0f;
 constexpr float kTitleFrom = 4.0f, kTitleTo = 5.0f;
 constexpr float kEndPictureFrom = 34.0f;
-constexpr float kDemoEnd = 38.0f;
 
 float clamp01(float x)
 {
@@ -75,7 +40,36 @@ void runScenes(float t, Texture* target)
     SceneCallInfo calls[kMaxSceneCalls];
     const int count = scenesAt(t, target, calls);
     for (int i = 0; i < count; ++i)
-        calls[i].scene(calls[i].localTime, t, 0, calls[i].options, calls[i].flags, calls[i].target);
+        drawScene(*calls[i].scene, calls[i].localTime, t, calls[i].options, calls[i].flags, calls[i].target);
+}
+
+void beginScene(const Scene& scene, int flags)
+{
+    if (!(flags & SCENE_NO_CLEAR)) {
+        if (scene.start == SceneStart::ResetFrame)
+            resetFrameState(&clearOnly);
+        else
+            resetSceneState(&clearOnly);
+    } else if (scene.over == SceneOver::ResetState) {
+        resetSceneState(nullptr);
+    } else if (scene.over == SceneOver::ClearDepth) {
+        // The depth mask may have been left off by the scene underneath.
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    currentTarget = sceneTarget;
+}
+
+void endScene(const Scene& scene, SceneOutline outline, float t, int flags, Texture* target)
+{
+    currentTarget = target;
+    if (outline.drawn)
+        edgePass(sceneTarget, target, 0.0f, outline.scale, outline.cthru);
+    if (scene.overOutline)
+        scene.overOutline(t);
+    if (flags & SCENE_COPY_TO_TARGET)
+        copyFrameToTarget(target);
 }
 
 // The outgoing scene over the incoming one, from opaque at block 28 to gone at 28.5.
@@ -143,19 +137,6 @@ void pictures(float t)
 
 } // namespace
 
-int scenesAt(float t, Texture* target, SceneCallInfo calls[kMaxSceneCalls])
-{
-    const double wide = t;
-    int count = 0;
-    for (const SceneCall& call : kTimeline) {
-        if (wide < call.from || wide >= call.to || count == kMaxSceneCalls)
-            continue;
-        calls[count++] = {call.scene, static_cast<float>(wide - call.start), call.options, call.flags,
-                          call.intoFadeTarget ? fadeTarget : target};
-    }
-    return count;
-}
-
 float crossFadeAlpha(float t)
 {
     return 1.0f - 2.0f * (t - kCrossFadeStart);
@@ -190,7 +171,7 @@ void drawDemoFrame(float time, const float bands[4])
 
     runScenes(t, target);
     finishDemoFrame(t);
-    if (t >= kDemoEnd) {
+    if (double(t) >= kDemoEndBlocks) {
         // Loop: the demo starts again from its first block instead of ending, as long as it runs.
         if (loopDemo)
             plixMusicSeek(0.0f);
@@ -207,6 +188,23 @@ void finishDemoFrame(float t)
     if (glowChain)
         glow();
     pictures(t);
+}
+
+void drawScene(const Scene& scene, float t, float globalTime, const int* options, int flags, Texture* target)
+{
+    beginScene(scene, flags);
+    endScene(scene, scene.draw(t, globalTime, options, flags, target), t, flags, target);
+}
+
+uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
+{
+    const uint32_t saved = randomState;
+    randomState = startSeed;
+    for (int64_t i = 0; i < 2 * k; ++i)
+        randomFloat();
+    const uint32_t seed = randomState;
+    randomState = saved;
+    return seed;
 }
 
 void Director()

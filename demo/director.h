@@ -3,12 +3,19 @@
 // and the end at block 38.
 #pragma once
 
+#include "demo/timeline.h"
+
 #include <cstdint>
 
 struct Texture;
 
 // The grain's private random stream; advances by two draws every frame.
 extern uint32_t directorSeed;
+
+// directorSeed as it stands before frame k of a run that started it at startSeed: the
+// stream advanced by the Director's two draws for each of the k frames before. Lets a
+// program that draws a frame out of order give it the grain a whole run gives it.
+uint32_t directorSeedBefore(uint32_t startSeed, int64_t k);
 
 // One frame for the music's time: reads the clock and the spectrum, then draws.
 void Director();
@@ -22,22 +29,11 @@ void drawDemoFrame(float time, const float bands[4]);
 // the grain, the glow onto the screen and the pictures. Part of drawDemoFrame.
 void finishDemoFrame(float t);
 
-// The scene entries share one signature (demo/scenes.h).
-using SceneEntry = void (*)(float t, float globalTime, int unused, const int* options, int flags, Texture* target);
-
-// One scene call of the timeline with the arguments it gets besides the global time.
-struct SceneCallInfo {
-    SceneEntry scene;
-    float localTime;
-    const int* options;
-    int flags;
-    Texture* target;
-};
-inline constexpr int kMaxSceneCalls = 4;
-
-// The calls the frame at demo time t makes, in the order it makes them; target is the
-// glow chain's level 0. Returns how many were written.
-int scenesAt(float t, Texture* target, SceneCallInfo calls[kMaxSceneCalls]);
+// One scene call framed as every scene is: its start (the reset, or over another scene's
+// picture what the scene's record says goes) and sceneTarget as the current target, the
+// scene's own drawing, then the target as the current target, the edge pass the scene asks
+// for, what it lays over the outline, and the copy into the target when flags ask for it.
+void drawScene(const Scene& scene, float t, float globalTime, const int* options, int flags, Texture* target);
 
 // The numbers of the finishing passes, as the frame uses them.
 float crossFadeAlpha(float t);            // the outgoing picture's alpha from block 28 on

@@ -34,7 +34,7 @@ void drawLid(float edge, float far, float width)
 
 void drawEyelidMask(float openness, float width)
 {
-    setup2D(0x140); // no cull, no depth test; resets the modelview
+    setup2D(RF_NO_CULL | RF_NO_DEPTH_TEST); // resets the modelview
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
 
     // A negative openness makes the two lids cross, which shuts the eye.

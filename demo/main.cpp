@@ -6,12 +6,13 @@
 #include "demo/benchmark.h"
 #include "demo/cmdline.h"
 #include "demo/director.h"
+#include "demo/startup.h"
 #include "engine/music/music.h"
+#include "engine/overlay/stats.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/globals.h"
-#include "engine/shell/init.h"
 #include "engine/shell/loop.h"
 #include "engine/shell/window.h"
 #include "platform/library_versions.h"
@@ -56,8 +57,7 @@ bool pauseBeforeMusic()
 
 int WinMain()
 {
-    plixInit();
-    loadAssets();
+    loadDemo(DemoClock::Device);
 
     if (commandLine.benchmark) {
         runBenchmark(commandLine.startBlock);
@@ -66,9 +66,7 @@ int WinMain()
     }
 
     if (pauseBeforeMusic()) {
-        ++demoStarted;
-        resetFrameState(&clearOnly);
-        plixMusicStart(kTunePath, kDemoTempo, loopDemo);
+        startDemoMusic(DemoClock::Device);
         if (commandLine.startBlock > 0.0f)
             plixMusicSeek(commandLine.startBlock);
         if (quitCounter.load() == 0)

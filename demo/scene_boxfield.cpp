@@ -8,9 +8,7 @@
 #include "engine/geometry/boxes.h"
 #include "engine/geometry/mathx.h"
 #include "engine/geometry/mesh.h"
-#include "engine/render/edge.h"
 #include "engine/render/flags.h"
-#include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
@@ -30,12 +28,8 @@ float boxHalfExtents[3 * kBoxFieldCount];
 
 } // namespace
 
-void boxFieldScene(float t, float, int, const int*, int flags, Texture* target)
+SceneOutline boxFieldScene(float t, float, const int*, int, Texture*)
 {
-    // Start of frame: over scene three's picture (not cleared) while the two overlap.
-    resetSceneState((flags & SCENE_NO_CLEAR) ? nullptr : &clearOnly);
-    currentTarget = sceneTarget;
-
     // The camera takes the fraction t / 9 of the recorded path.
     pathCamera(t / kPathLength, postab, xtab, ytab, ztab, pcnt);
 
@@ -45,7 +39,7 @@ void boxFieldScene(float t, float, int, const int*, int flags, Texture* target)
     glScalef(kSphereRadius, kSphereRadius, kSphereRadius);
     glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
     bindTexture(irisTexture, 0);
-    drawMesh(sphereMesh, 0x440); // add, no cull
+    drawMesh(sphereMesh, RF_BLEND_ADD | RF_NO_CULL);
     glPopMatrix();
 
     // The field. The path's view rows are a mirrored frame, so the outsides of the boxes
@@ -53,14 +47,10 @@ void boxFieldScene(float t, float, int, const int*, int flags, Texture* target)
     buildBoxField(t, boxCentres, boxHalfExtents);
     glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
     disableTextureUnits();
-    applyRenderFlags(0x80); // cull front
+    applyRenderFlags(RF_CULL_FRONT);
     for (int first = 0; first < kBoxFieldCount; first += kBoxBatch)
         drawBoxes(boxCentres + 3 * first, boxHalfExtents + 3 * first, std::min(kBoxBatch, kBoxFieldCount - first));
 
     // The outline replaces the whole frame, scene three's picture included.
-    currentTarget = target;
-    edgePass(sceneTarget, target, 0.0f, 1.5f, 0.1f);
-
-    if (flags & SCENE_COPY_TO_TARGET)
-        copyFrameToTarget(target);
+    return {true, 1.5f, 0.1f};
 }

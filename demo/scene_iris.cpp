@@ -10,7 +10,6 @@
 #include "engine/geometry/generators.h"
 #include "engine/geometry/mathx.h"
 #include "engine/music/music.h"
-#include "engine/render/edge.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/render/viewport.h"
@@ -308,23 +307,20 @@ float eyelidWidth(float t)
     return square(std::max(0.0f, t * 0.5f - 3.0f)) + 1.0f - 0.75f * ease(t - 6.0f);
 }
 
-void irisScene(float t, float, int, const int* options, int flags, Texture* target)
+SceneOutline irisScene(float t, float, const int* options, int, Texture* target)
 {
     const int variant = options ? options[0] : 0;
     const bool edges = options && options[1] != 0;
 
     // Start of frame: 2D view of sceneTarget with the depth test back on, since the
     // orthographic depth range maps the cones' z straight to depth.
-    if (!(flags & SCENE_NO_CLEAR))
-        resetSceneState(&clearOnly);
-    currentTarget = sceneTarget;
     setup2D(0);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 
     // Background where no cone reaches; leaves the depth buffer alone.
-    drawColourQuad(0.1f, 0.1f, 0.1f, 1.0f, 0x100); // no depth test
+    drawColourQuad(0.1f, 0.1f, 0.1f, 1.0f, RF_NO_DEPTH_TEST);
 
     // Model: round cells at 16:9, the pull back from 41 times, the slow turn, the final shrink.
     const float aspect = target != squareTarget ? kWideScale : 1.0f;
@@ -354,15 +350,8 @@ void irisScene(float t, float, int, const int* options, int flags, Texture* targ
     if (masked)
         drawEyelidMask(openness, width);
 
-    currentTarget = target;
-
     // Edge pass: the outline fades in over block 0, then takes in 15 % of the grey picture.
-    if (edges) {
-        const float scale = clamp01(t);
-        const float cthru = 0.15f * clamp01(t - 1.0f);
-        edgePass(sceneTarget, target, 0.0f, scale, cthru);
-    }
-
-    if (flags & SCENE_COPY_TO_TARGET)
-        copyFrameToTarget(target);
+    if (edges)
+        return {true, clamp01(t), 0.15f * clamp01(t - 1.0f)};
+    return kNoOutline;
 }

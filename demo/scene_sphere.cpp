@@ -10,8 +10,7 @@
 #include "engine/geometry/mesh.h"
 #include "engine/geometry/particles.h"
 #include "engine/music/music.h"
-#include "engine/render/edge.h"
-#include "engine/render/frame.h"
+#include "engine/render/flags.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
@@ -21,7 +20,6 @@
 namespace
 {
 
-constexpr int kKeepCamera = 0x2;   // the caller has set the camera
 constexpr int kOnlyOutline = 0x40; // draw neither balls nor sparkles
 
 constexpr float kShellEnd = 8.0f;   // shell, globe and outline stop here
@@ -43,67 +41,54 @@ float greyBallLevel(float t)
 
 } // namespace
 
-void particleSphereScene(float t, float, int, const int*, int flags, Texture* target)
+SceneOutline particleSphereScene(float t, float, const int*, int flags, Texture*)
 {
     // 1. The shell, rebuilt from its seed.
     if (t < kShellEnd)
         buildSparkleShell(t, bandEnergy[1], shellPositions, shellSizes);
 
-    // 2. Over another scene only the depth goes; the depth mask may have been left off.
-    if (flags & SCENE_NO_CLEAR) {
-        glDepthMask(GL_TRUE);
-        glClearDepth(1.0);
-        glClear(GL_DEPTH_BUFFER_BIT);
-    } else {
-        resetSceneState(&clearOnly);
-    }
-    currentTarget = sceneTarget;
-
-    // 3. The orbit camera, diving in from 18.5 units.
+    // 2. The orbit camera, diving in from 18.5 units.
     const Camera camera = orbitCamera(t, 0.0f);
-    if (!(flags & kKeepCamera))
+    if (!(flags & SCENE_KEEP_CAMERA))
         applyCamera(camera);
 
     if (!(flags & kOnlyOutline)) {
-        // 4. The balls, growing to full size during the first block.
+        // 3. The balls, growing to full size during the first block.
         const float grow = std::clamp(t, 0.0f, 1.0f);
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glScalef(grow, grow, grow);
         const float g = greyBallLevel(t);
         glColor3f(g, g, g);
-        drawMesh(sphereMesh, 0x80); // cull front: the inside shows
+        drawMesh(sphereMesh, RF_CULL_FRONT); // the inside shows
         if (t >= kGlowStart) {
             const float k = ease(2.0f * (t - kGlowStart));
             glColor3f(k, k, k);
             bindTexture(irisTexture, 0);
-            drawMesh(sphereMesh, 0x580); // add, no depth test, cull front
+            drawMesh(sphereMesh, RF_BLEND_ADD | RF_NO_DEPTH_TEST | RF_CULL_FRONT);
         }
         glPopMatrix();
 
-        // 5. The wire globe, in whatever texture state the balls left.
+        // 4. The wire globe, in whatever texture state the balls left.
         if (t >= kGlobeStart && t < kShellEnd) {
             const float level = 0.05f * std::clamp(t - kGlobeStart, 0.0f, 1.0f);
             glColor3f(level, level, level);
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
             glPushMatrix();
             glScalef(kGlobeRadius, kGlobeRadius, kGlobeRadius);
-            drawMesh(sphereMesh, 0x40); // no cull
+            drawMesh(sphereMesh, RF_NO_CULL);
             glPopMatrix();
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         }
 
-        // 6. The sparkles, appearing between t = 1 and t = 3.
+        // 5. The sparkles, appearing between t = 1 and t = 3.
         if (t < kShellEnd)
             drawParticles(palleroTexture, shellPositions, nullptr, nullptr, shellSizes, nullptr, shellSparkleCount(t),
-                          camera, 1.0f, 1.0f, 0, 0x600); // add, no depth write
+                          camera, 1.0f, 1.0f, 0, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
     }
 
-    // 7. The outline, mixing in a little of the picture during the first block.
-    currentTarget = target;
+    // 6. The outline, mixing in a little of the picture during the first block.
     if (t < kShellEnd)
-        edgePass(sceneTarget, target, 0.0f, 1.0f, 0.15f * (1.0f - std::clamp(t, 0.0f, 1.0f)));
-
-    if (flags & SCENE_COPY_TO_TARGET)
-        copyFrameToTarget(target);
+        return {true, 1.0f, 0.15f * (1.0f - std::clamp(t, 0.0f, 1.0f))};
+    return kNoOutline;
 }

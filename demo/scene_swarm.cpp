@@ -8,7 +8,6 @@
 #include "engine/geometry/boxes.h"
 #include "engine/geometry/mathx.h"
 #include "engine/geometry/particles.h"
-#include "engine/render/edge.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/render/viewport.h"
@@ -21,7 +20,6 @@
 namespace
 {
 
-constexpr int SWARM_KEEP_CAMERA = 0x2;   // the caller has set the camera
 constexpr float kStreamerReach = 128.0f; // units a streamer runs per block
 constexpr float kStartDistance = 90.0f;
 constexpr float kApproachSpeed = 5.0f; // units per block
@@ -138,18 +136,15 @@ void swarmEyelid(float t, float* openness, float* width)
     *width = 1.0f + narrowing * narrowing;
 }
 
-void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
+SceneOutline boxSwarmScene(float t, float, const int*, int flags, Texture*)
 {
     // Streamers first: their table is filled on the first call, before the reseed below.
     buildStreamers(t, streamers);
 
-    if (!(flags & SCENE_NO_CLEAR))
-        resetSceneState(&clearOnly);
-    currentTarget = sceneTarget;
-    drawColourQuad(1.0f, 1.0f, 1.0f, 1.0f, 0x100); // the white ground; no depth test
+    drawColourQuad(1.0f, 1.0f, 1.0f, 1.0f, RF_NO_DEPTH_TEST); // the white ground
 
     const Camera camera = swarmCamera(t);
-    if (!(flags & SWARM_KEEP_CAMERA))
+    if (!(flags & SCENE_KEEP_CAMERA))
         applyCamera(camera);
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     setLinearFog(black, 0.0f, 128.0f);
@@ -163,18 +158,16 @@ void boxSwarmScene(float t, float, int, const int*, int flags, Texture* target)
 
     // The streamers darken the ground where their picture is bright.
     drawParticles(palleroTexture, streamers, nullptr, nullptr, nullptr, nullptr, kSwarmCount, camera, 0.5f, 1.0f, 0,
-                  0xA00); // multiply by one minus the source, no depth writes
+                  RF_BLEND_MUL_INV | RF_NO_DEPTH_WRITE);
 
-    currentTarget = target;
-    edgePass(sceneTarget, target, 0.0f, 0.5f, 0.0f);
+    return {true, 0.5f, 0.0f};
+}
 
-    // The eyelid returns over the outline, so it stays solid black.
+void boxSwarmOverOutline(float t)
+{
     if (t >= kMaskStart) {
         float openness = 0.0f, width = 0.0f;
         swarmEyelid(t, &openness, &width);
         drawEyelidMask(openness, width);
     }
-
-    if (flags & SCENE_COPY_TO_TARGET)
-        copyFrameToTarget(target);
 }

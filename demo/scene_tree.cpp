@@ -8,7 +8,7 @@
 #include "engine/geometry/mathx.h"
 #include "engine/geometry/particles.h"
 #include "engine/music/music.h"
-#include "engine/render/edge.h"
+#include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/render/viewport.h"
 #include "engine/texture/texture.h"
@@ -18,8 +18,6 @@
 namespace
 {
 
-constexpr int kKeepCamera = 0x2; // the caller has set the camera
-
 constexpr float kOrbitOffset = 8.0f; // scene five's orbit time when this scene starts
 constexpr float kOutlineEnd = 3.85f;
 constexpr float kThinStart = 3.5f; // the camera backs off and the sparkles thin out
@@ -27,34 +25,24 @@ constexpr float kFog[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 } // namespace
 
-void sparkleTreeScene(float t, float, int, const int*, int flags, Texture* target)
+SceneOutline sparkleTreeScene(float t, float, const int*, int flags, Texture*)
 {
     // 1. Every sparkle's position and size, from the generator's fixed tables.
     generateTreePoints(6.0f * t, particlePositions, particleValues);
 
-    // 2. Over scene five nothing is reset or cleared.
-    if (!(flags & SCENE_NO_CLEAR))
-        resetFrameState(&clearOnly);
-    currentTarget = sceneTarget;
-
-    // 3. Scene five's orbit, moving out a little as the tree fades.
+    // 2. Scene five's orbit, moving out a little as the tree fades.
     const float back = std::clamp(t - kThinStart, 0.0f, 1.0f);
     const Camera camera = orbitCamera(t + kOrbitOffset, 0.75f * back * back);
-    if (!(flags & kKeepCamera))
+    if (!(flags & SCENE_KEEP_CAMERA))
         applyCamera(camera);
 
-    // 4. Black fog swallowing everything more than two units away.
+    // 3. Black fog swallowing everything more than two units away.
     setLinearFog(kFog, 1.0f, 2.0f);
 
-    // 5. The sparkles; the highest strands go first as the count falls.
+    // 4. The sparkles; the highest strands go first as the count falls.
     drawParticles(palleroTexture, particlePositions, nullptr, nullptr, particleValues, nullptr, treeSparkleCount(t),
-                  camera, 0.01f, 0.05f + 0.025f * bandEnergy[0], PF_RANDOM_SPIN, 0x600); // add, no depth write
+                  camera, 0.01f, 0.05f + 0.025f * bandEnergy[0], PF_RANDOM_SPIN, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
 
-    // 6. The pure outline.
-    currentTarget = target;
-    if (t < kOutlineEnd)
-        edgePass(sceneTarget, target, 0.0f, 1.0f, 0.0f);
-
-    if (flags & SCENE_COPY_TO_TARGET)
-        copyFrameToTarget(target);
+    // 5. The pure outline.
+    return t < kOutlineEnd ? SceneOutline{true, 1.0f, 0.0f} : kNoOutline;
 }

@@ -4,7 +4,6 @@
 #include "engine/geometry/mathx.h"
 #include "engine/geometry/particles.h"
 #include "engine/music/music.h"
-#include "engine/overlay/stats_counter.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -39,7 +38,6 @@
     X(demoTime)                                                                                                        \
     X(currentTarget)                                                                                                   \
     X(loadingSteps)                                                                                                    \
-    X(statsLineCount)                                                                                                  \
     X(randomState)                                                                                                     \
     X(frozenTime)                                                                                                      \
     X(tempoBpm)                                                                                                        \

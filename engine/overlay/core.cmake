@@ -1,7 +1,4 @@
-# Graphics: the line counter the resets zero. Application: the statistics panel and its font.
-target_sources(plix_graphics PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/stats_counter.cpp
-)
+# Application: the statistics panel and its font.
 target_sources(plix_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/glyphs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stats.cpp

@@ -5,11 +5,9 @@
 #include "engine/overlay/stats.h"
 
 #include "engine/overlay/glyphs.h"
-#include "engine/overlay/stats_counter.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
-#include "engine/shell/init.h"
 #include "engine/shell/loop.h"
 #include "engine/texture/texture.h"
 
@@ -34,11 +32,14 @@ double rateSum = 0.0;
 double rateAverage = 0.0;
 double lastRate = 0.0;
 
+// Lines printed into the panel since it was started; line 0 clears it first.
+int lineCount = 0;
+
 void printText(const char* text)
 {
-    if (statsLineCount == 0)
+    if (lineCount == 0)
         std::memset(panel, 0, sizeof panel);
-    const int top = 9 * statsLineCount++;
+    const int top = 9 * lineCount++;
     if (top + 8 > kPanelSize)
         return;
     const int length = static_cast<int>(std::strlen(text));
@@ -99,6 +100,16 @@ void statsPrint(const char* format, ...)
     std::free(text);
 }
 
+void statsStartPanel()
+{
+    lineCount = 0;
+}
+
+int statsLinesPrinted()
+{
+    return lineCount;
+}
+
 void plixStatsInit()
 {
     for (int code = 0; code < 256; ++code) {
@@ -147,6 +158,7 @@ void plixStatsDraw(double elapsedMs, float time)
 
     const int row = static_cast<int>(std::floor((time - std::floor(time)) * 64.0f));
 
+    statsStartPanel();
     statsPrint("time: %5.2f  row:%i", time, row);
     statsPrint("fps: %6.4f avg:%6.4f", lastRate, rateAverage);
     statsPrint("vc:%i pc:%i", vertexCount, polygonCount);

@@ -1,10 +1,16 @@
-// The statistics overlay's pieces below plixStatsInit / plixStatsDraw (engine/shell/init.h):
-// the glyph atlas, the panel bitmap the text is printed into, and its texture.
+// The statistics overlay: its start-up and per-frame drawing, and the pieces below them (the
+// glyph atlas, the panel bitmap the text is printed into, and its texture). The panel keeps
+// its own line counter: every drawing starts again at the top.
 #pragma once
 
 #include <cstdint>
 
 struct Texture;
+
+// Builds the glyph atlas and the two panel textures; part of start-up.
+void plixStatsInit();
+// Prints the figures into a fresh panel and lays it over the top left of the picture.
+void plixStatsDraw(double elapsedMs, float time);
 
 inline constexpr int kPanelSize = 128; // the panel bitmap and the atlas are 128 x 128
 inline constexpr int kLineChars = 50;  // longer lines are cut
@@ -22,10 +28,14 @@ const uint8_t* statsPanel();
 // Prints one line into the panel below the previous one: line n covers rows 9n..9n+7,
 // character i columns 5i..5i+3. Lit pixels are opaque white (255, 255, 255, 255) on a
 // backing of kStatsBacking over rows 9n..9n+8 and the columns of the characters with the
-// gap after each; the rest of the panel stays clear (0, 0, 0, 0). The first line after a
-// render-state reset clears the panel first. Characters and lines that would reach past
-// the bitmap's edge are left out.
+// gap after each; the rest of the panel stays clear (0, 0, 0, 0). The first line after
+// statsStartPanel clears the panel first. Characters and lines that would reach past the
+// bitmap's edge are left out.
 void statsPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The next line printed is the panel's first, at the top; plixStatsDraw starts with this.
+void statsStartPanel();
+// How many lines have been printed since the panel was started (lines past the edge count).
+int statsLinesPrinted();
 
 // The two panel textures: 0 for a second text panel, 1 for the statistics.
 Texture* statsPanelTexture(int which);

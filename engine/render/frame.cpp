@@ -3,7 +3,6 @@
 // current target and the overlay's line counter at the top.
 #include "engine/render/frame.h"
 
-#include "engine/overlay/stats_counter.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -107,7 +106,6 @@ void resetFrameState(const Colour* colour)
         clearFrame(colour);
 
     currentTarget = nullptr;
-    statsLineCount = 0;
 }
 
 void resetSceneState(const Colour* colour)
@@ -125,7 +123,6 @@ void resetSceneState(const Colour* colour)
         clearFrame(colour);
 
     currentTarget = nullptr;
-    statsLineCount = 0;
 }
 
 void drawColourQuad(float red, float green, float blue, float alpha, RenderFlags flags)

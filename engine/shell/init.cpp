@@ -2,6 +2,7 @@
 // of the first window, and the demo window exists before anything touches GL state.
 #include "engine/shell/init.h"
 
+#include "engine/overlay/stats.h"
 #include "engine/render/flags.h"
 #include "engine/render/shaders.h"
 #include "engine/shell/checks.h"

@@ -11,7 +11,3 @@ void plixInit();
 // aspectScale to be set, and runs the same steps from the first window on, with the same
 // fatal errors.
 void plixInitChosen();
-
-// The statistics overlay's start-up and per-frame drawing, provided with the overlay.
-void plixStatsInit();
-void plixStatsDraw(double elapsedMs, float time);

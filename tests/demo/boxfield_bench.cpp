@@ -36,7 +36,7 @@ void scene(benchmark::State& state)
 {
     openBenchContext();
     for (auto _ : state) {
-        boxFieldScene(kBenchTime, kBenchTime + 19.75f, 0, nullptr, 0, &glowChain->levels[0]);
+        drawScene(kBoxField, kBenchTime, kBenchTime + 19.75f, nullptr, 0, &glowChain->levels[0]);
         glFinish();
     }
 }

@@ -29,7 +29,7 @@ class BoxField : public DemoTest
     static Texture* output() { return &glowChain->levels[0]; }
     static void draw(float t, int flags = 0, Texture* target = nullptr)
     {
-        boxFieldScene(t, t + 19.75f, 0, nullptr, flags, target ? target : output());
+        drawScene(kBoxField, t, t + 19.75f, nullptr, flags, target ? target : output());
     }
     static int brightPixels(const std::vector<uint8_t>& rgba, int threshold)
     {
@@ -171,7 +171,7 @@ TEST_F(BoxField, CopiesTheFinishedFrameIntoTheFadeTarget)
 TEST_F(BoxField, SceneThreeIsOutlinedUnderSceneTwoAt20)
 {
     const float t = 20.0f;
-    sparkleTreeScene(t - 16.0f, t, 0, nullptr, 0, output());
+    drawScene(kSparkleTree, t - 16.0f, t, nullptr, 0, output());
     draw(t - 19.75f, SCENE_NO_CLEAR);
     const std::vector<uint8_t> together = readFrame();
     saveFrame("boxfield-over-tree-20.00");

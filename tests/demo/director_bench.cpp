@@ -394,7 +394,7 @@ BENCHMARK(BM_FixedPasses)->Unit(benchmark::kMillisecond)->UseManualTime();
 // 65: the eye narrowing). Whole blocks are blinks, so none is chosen.
 void iris(float t)
 {
-    irisScene(t, t, 0, kIrisEdges, 0, &glowChain->levels[0]);
+    drawScene(kIris, t, t, kIrisEdges, 0, &glowChain->levels[0]);
 }
 void irisRaw(float t)
 {

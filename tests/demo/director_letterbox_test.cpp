@@ -60,7 +60,7 @@ TEST_F(LetterboxTest, IrisClearsOnlyWhenNotToldOtherwise)
     for (int flags : {0, SCENE_NO_CLEAR}) {
         glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        irisScene(4.5f, 4.5f, 0, options, flags, &glowChain->levels[0]);
+        drawScene(kIris, 4.5f, 4.5f, options, flags, &glowChain->levels[0]);
         EXPECT_EQ(pixel(10, 700), flags ? 0xFF0000FFu : 0x00000000u) << "flags " << flags;
         // Inside it the background quad covers the picture either way.
         EXPECT_NE(pixel(512, 400) >> 24, 0xFFu) << "flags " << flags;
@@ -76,7 +76,7 @@ TEST_F(LetterboxTest, IrisClipsItsConesToTheEyeOnTheSmallerTargetToo)
         std::vector<uint8_t> frames[2];
         for (bool skip : {false, true}) {
             irisSkipsHiddenCells = skip;
-            irisScene(t, t, 0, options, 0, &glowChain->levels[0]);
+            drawScene(kIris, t, t, options, 0, &glowChain->levels[0]);
             frames[skip] = readFrame();
         }
         irisSkipsHiddenCells = true;

@@ -12,11 +12,13 @@
 #include "engine/geometry/mathx.h"
 #include "engine/shell/gl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -81,7 +83,7 @@ TEST(DirectorTimeline, CallsTheScenesOfEachWindowInOrderWithLocalTimesAndFlags)
         ASSERT_EQ(count, static_cast<int>(c.calls.size()));
         for (int i = 0; i < count; ++i) {
             const ExpectedCall& e = c.calls[i];
-            EXPECT_EQ(sceneName(calls[i].scene), sceneName(e.scene)) << "call " << i;
+            EXPECT_EQ(sceneName(calls[i].scene->draw), sceneName(e.scene)) << "call " << i;
             EXPECT_NEAR(calls[i].localTime, e.localTime, 1e-5) << sceneName(e.scene);
             EXPECT_EQ(calls[i].flags, e.flags) << sceneName(e.scene);
             EXPECT_EQ(calls[i].target, e.intoFadeTarget ? fadeTarget : target) << sceneName(e.scene);
@@ -92,6 +94,39 @@ TEST(DirectorTimeline, CallsTheScenesOfEachWindowInOrderWithLocalTimesAndFlags)
                 EXPECT_EQ(calls[i].options[0], 0) << "layout variant A";
                 EXPECT_EQ(calls[i].options[1], e.edgePass);
             }
+        }
+    }
+}
+
+// The windows the reports print are read off the timeline: each names, in call order, the
+// scenes called anywhere inside it, and a window starts wherever that list or a flag changes.
+TEST(DirectorTimeline, WindowsNameTheScenesCalledInsideThem)
+{
+    const std::vector<std::pair<double, std::string>> expected = {
+        {0.0, "iris"},    {8.0, "iris, sphere"},      {10.0, "sphere"},    {16.0, "sphere, tree"},
+        {18.0, "tree"},   {19.85, "tree, box field"}, {21.0, "box field"}, {28.0, "box field, swarm"},
+        {28.75, "swarm"},
+    };
+    const std::vector<SceneWindow>& windows = sceneWindows();
+    ASSERT_EQ(windows.size(), expected.size());
+    const Scene* scenes[] = {&kIris, &kParticleSphere, &kSparkleTree, &kBoxField, &kBoxSwarm};
+    for (size_t w = 0; w < windows.size(); ++w) {
+        SCOPED_TRACE(windows[w].scenes);
+        EXPECT_EQ(windows[w].start, expected[w].first);
+        EXPECT_EQ(windows[w].scenes, expected[w].second);
+        const double end = w + 1 < windows.size() ? windows[w + 1].start : kDemoEndBlocks;
+        // From the window's first float on, short of its end where a float rounds onto it.
+        for (double at = windows[w].start; at < end - 1e-3; at += 0.05) {
+            const float t = static_cast<float>(at);
+            EXPECT_EQ(sceneWindowOf(t), int(w)) << "t = " << t;
+            SceneCallInfo calls[kMaxSceneCalls];
+            const int count = scenesAt(t, nullptr, calls);
+            std::string names;
+            for (int i = 0; i < count; ++i)
+                for (const Scene* scene : scenes)
+                    if (scene == calls[i].scene)
+                        names += (names.empty() ? "" : ", ") + std::string(scene->name);
+            EXPECT_EQ(names, windows[w].scenes) << "t = " << t;
         }
     }
 }
@@ -285,7 +320,7 @@ TEST_F(DirectorFrameTest, GrainLeavesTheScenesRandomStreamAlone)
     const int count = scenesAt(t, &glowChain->levels[0], calls);
     randomState = 12345;
     for (int i = 0; i < count; ++i)
-        calls[i].scene(calls[i].localTime, t, 0, calls[i].options, calls[i].flags, calls[i].target);
+        drawScene(*calls[i].scene, calls[i].localTime, t, calls[i].options, calls[i].flags, calls[i].target);
     const uint32_t afterScenes = randomState;
     randomState = 12345;
     drawDemoFrame(t, kSilence);

@@ -5,13 +5,11 @@
 // redraws the references after an intended change. Every frame drawn must raise no GL error.
 #include "demo/assets.h"
 #include "demo/director.h"
-#include "demo/sphere_shell.h"
-#include "engine/geometry/mathx.h"
+#include "demo/startup.h"
 #include "engine/music/music.h"
 #include "engine/render/frame.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
-#include "engine/shell/init.h"
 #include "engine/shell/settings.h"
 #include "engine/shell/window.h"
 #include "platform/window_headless.h"
@@ -234,14 +232,11 @@ class GoldenFrames : public ::testing::TestWithParam<Moment>
         loopDemo = 0;
         antiAlias = 0;
         setAspectChoice(2); // 16:9, the picture fills the screen
-        plixInitChosen();
-        loadAssets();
+        loadDemo(DemoClock::Offline);
         resetFrameState(&clearOnly);
         plixSwapBuffers();
-        ++demoStarted;
-        resetFrameState(&clearOnly);
-        plixMusicStartOffline(kTunePath, kDemoTempo, 0);
-        firstUses = lateFirstUses();
+        startDemoMusic(DemoClock::Offline);
+        firstUses = lateFirstUseFrames(kFps);
         drainGLErrors();
     }
 
@@ -251,33 +246,10 @@ class GoldenFrames : public ::testing::TestWithParam<Moment>
         }
     }
 
-    // The first frame with sparkles in the sphere scene's shell fills the particle
-    // renderer's spin tables; the capture worker draws it before any later frame too.
-    static std::vector<int64_t> lateFirstUses()
-    {
-        const int64_t from = firstFrameAt(8.0, kFps), to = firstFrameAt(16.0, kFps);
-        for (int64_t k = from; k < to; ++k)
-            if (shellSparkleCount(static_cast<float>(double(frameBlocks(k, kFps)) - 8.0)) > 0)
-                return {k};
-        return {};
-    }
-
-    // directorSeed before frame k of a whole run: two draws of the generator per frame.
-    static uint32_t seedBefore(int64_t k)
-    {
-        const uint32_t saved = randomState;
-        randomState = startSeed;
-        for (int64_t i = 0; i < 2 * k; ++i)
-            randomFloat();
-        const uint32_t seed = randomState;
-        randomState = saved;
-        return seed;
-    }
-
     // One pass of the frame loop at frame k; false (and a failure) when it raised a GL error.
     static bool drawFrame(int64_t k)
     {
-        directorSeed = seedBefore(k);
+        directorSeed = directorSeedBefore(startSeed, k);
         plixMusicSetOfflineTime(int(frameMs(k, kFps)));
         polygonCount = 0;
         vertexCount = 0;

@@ -2,6 +2,7 @@
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"
+#include "demo/director.h"
 #include "demo/scene_iris.h"
 #include "demo/scenes.h"
 #include "engine/music/music.h"
@@ -83,7 +84,7 @@ void drawIris(float t, const int* options, int flags, Texture* target, float b0 
     bandEnergy[1] = 0.0f;
     bandEnergy[2] = b2;
     bandEnergy[3] = 0.0f;
-    irisScene(t, t, 0, options, flags, target);
+    drawScene(kIris, t, t, options, flags, target);
 }
 
 uint32_t rgb(uint32_t rgba)

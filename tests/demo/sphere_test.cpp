@@ -4,6 +4,7 @@
 #include "tests/demo/demo_fixture.h"
 #include "tests/demo/sphere_tree_support.h"
 
+#include "demo/director.h"
 #include "demo/orbit.h"
 #include "demo/scenes.h"
 #include "demo/sphere_shell.h"
@@ -26,7 +27,7 @@ class SphereTest : public DemoTest
         setBands(0.0f, 0.0f, 0.0f, 0.0f);
     }
     // Scene five as the Director calls it at demo time 8 + t.
-    static void draw(float t, int flags = 0) { particleSphereScene(t, t + 8.0f, 0, nullptr, flags, sceneOutput()); }
+    static void draw(float t, int flags = 0) { drawScene(kParticleSphere, t, t + 8.0f, nullptr, flags, sceneOutput()); }
     static Frame frame() { return Frame{screenWidth, screenHeight, readFrame()}; }
 
     std::vector<float> positions = std::vector<float>(3 * kShellSparkles);

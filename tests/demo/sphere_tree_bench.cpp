@@ -277,7 +277,7 @@ void fixedPasses()
 void BM_DirectorFixedPasses(benchmark::State& state)
 {
     openContext();
-    particleSphereScene(kSphereTime, kSphereTime + 8.0f, 0, nullptr, 0, sceneOutput());
+    drawScene(kParticleSphere, kSphereTime, kSphereTime + 8.0f, nullptr, 0, sceneOutput());
     fixedPasses();
     glFinish();
     for (auto _ : state) {
@@ -306,11 +306,11 @@ void BM_SphereSceneFrame(benchmark::State& state)
 {
     openContext();
     for (int warm = 0; warm < 2; ++warm)
-        particleSphereScene(kSphereTime, kSphereTime + 8.0f, 0, nullptr, 0, sceneOutput());
+        drawScene(kParticleSphere, kSphereTime, kSphereTime + 8.0f, nullptr, 0, sceneOutput());
     glFinish();
     saveOnce("bench_sphere_scene");
     for (auto _ : state) {
-        particleSphereScene(kSphereTime, kSphereTime + 8.0f, 0, nullptr, 0, sceneOutput());
+        drawScene(kParticleSphere, kSphereTime, kSphereTime + 8.0f, nullptr, 0, sceneOutput());
         glFinish();
     }
 }
@@ -407,11 +407,11 @@ void BM_TreeSceneFrame(benchmark::State& state)
 {
     openContext();
     for (int warm = 0; warm < 2; ++warm)
-        sparkleTreeScene(kTreeTime, kTreeTime + 16.0f, 0, nullptr, 0, sceneOutput());
+        drawScene(kSparkleTree, kTreeTime, kTreeTime + 16.0f, nullptr, 0, sceneOutput());
     glFinish();
     saveOnce("bench_tree_scene");
     for (auto _ : state) {
-        sparkleTreeScene(kTreeTime, kTreeTime + 16.0f, 0, nullptr, 0, sceneOutput());
+        drawScene(kSparkleTree, kTreeTime, kTreeTime + 16.0f, nullptr, 0, sceneOutput());
         glFinish();
     }
 }
@@ -466,7 +466,7 @@ void BM_SphereSceneOverFloor(benchmark::State& state)
     const SphereFloor floor;
     std::vector<float> positions(3 * kShellSparkles), sizes(kShellSparkles);
     sceneOverFloor(
-        state, floor, [] { particleSphereScene(kSphereTime, kSphereTime + 8.0f, 0, nullptr, 0, sceneOutput()); },
+        state, floor, [] { drawScene(kParticleSphere, kSphereTime, kSphereTime + 8.0f, nullptr, 0, sceneOutput()); },
         [&] {
             buildSparkleShell(kSphereTime, kBands[1], positions.data(), sizes.data());
             benchmark::DoNotOptimize(positions.data());
@@ -480,7 +480,7 @@ void BM_TreeSceneOverFloor(benchmark::State& state)
     const TreeFloor floor;
     std::vector<float> positions(3 * kTreeSparkles), sizes(kTreeSparkles);
     sceneOverFloor(
-        state, floor, [] { sparkleTreeScene(kTreeTime, kTreeTime + 16.0f, 0, nullptr, 0, sceneOutput()); },
+        state, floor, [] { drawScene(kSparkleTree, kTreeTime, kTreeTime + 16.0f, nullptr, 0, sceneOutput()); },
         [&] {
             generateTreePoints(6.0f * kTreeTime, positions.data(), sizes.data());
             benchmark::DoNotOptimize(positions.data());

@@ -39,7 +39,7 @@ void scene(benchmark::State& state)
 {
     openBenchContext();
     for (auto _ : state) {
-        boxSwarmScene(kBenchTime, kBenchTime + 28.0f, 0, nullptr, 0, &glowChain->levels[0]);
+        drawScene(kBoxSwarm, kBenchTime, kBenchTime + 28.0f, nullptr, 0, &glowChain->levels[0]);
         glFinish();
     }
 }

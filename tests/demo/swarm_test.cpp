@@ -26,7 +26,7 @@ class Swarm : public DemoTest
 {
   protected:
     static Texture* output() { return &glowChain->levels[0]; }
-    static void draw(float t, int flags = 0) { boxSwarmScene(t, t + 28.0f, 0, nullptr, flags, output()); }
+    static void draw(float t, int flags = 0) { drawScene(kBoxSwarm, t, t + 28.0f, nullptr, flags, output()); }
 };
 
 double length(const float v[3])

@@ -4,6 +4,7 @@
 #include "tests/demo/demo_fixture.h"
 #include "tests/demo/sphere_tree_support.h"
 
+#include "demo/director.h"
 #include "demo/orbit.h"
 #include "demo/scenes.h"
 #include "demo/tree_points.h"
@@ -27,7 +28,7 @@ class TreeTest : public DemoTest
         setBands(0.0f, 0.0f, 0.0f, 0.0f);
     }
     // Scene three as the Director calls it at demo time 16 + t.
-    static void draw(float t, int flags = 0) { sparkleTreeScene(t, t + 16.0f, 0, nullptr, flags, sceneOutput()); }
+    static void draw(float t, int flags = 0) { drawScene(kSparkleTree, t, t + 16.0f, nullptr, flags, sceneOutput()); }
     static Frame frame() { return Frame{screenWidth, screenHeight, readFrame()}; }
     void generate(float t) { generateTreePoints(6.0f * t, positions.data(), sizes.data()); }
 
@@ -194,7 +195,7 @@ TEST_F(TreeTest, CountsAndCameraDistances)
 TEST_F(TreeTest, CameraContinuesSceneFive)
 {
     for (float s : {0.0f, 0.7f, 1.3f, 1.99f}) {
-        particleSphereScene(8.0f + s, 16.0f + s, 0, nullptr, 0, sceneOutput());
+        drawScene(kParticleSphere, 8.0f + s, 16.0f + s, nullptr, 0, sceneOutput());
         const auto modelView = currentMatrix(GL_MODELVIEW_MATRIX);
         const auto projection = currentMatrix(GL_PROJECTION_MATRIX);
         draw(s, 1);
@@ -299,7 +300,7 @@ TEST_F(TreeTest, FogAndBass)
         resetFrameState(&clearOnly);
         currentTarget = sceneOutput();
         applyCamera(defaultCamera(distance));
-        sparkleTreeScene(t, t + 16.0f, 0, nullptr, 0x3, sceneOutput());
+        drawScene(kSparkleTree, t, t + 16.0f, nullptr, SCENE_NO_CLEAR | SCENE_KEEP_CAMERA, sceneOutput());
     };
     const auto total = [](const Frame& f) {
         int64_t sum = 0;

@@ -2,11 +2,9 @@
 // at its edges, and the panel drawn over a real frame on the headless GL.
 #include "engine/overlay/glyphs.h"
 #include "engine/overlay/stats.h"
-#include "engine/overlay/stats_counter.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
-#include "engine/shell/init.h"
 #include "engine/shell/loop.h"
 #include "engine/texture/texture.h"
 #include "tests/gl_fixture.h"
@@ -25,7 +23,7 @@ class StatsTest : public GLTest
     {
         GLTest::SetUp();
         plixStatsInit(); // each test has a context of its own
-        statsLineCount = 0;
+        statsStartPanel();
         currentTarget = nullptr;
     }
     void TearDown() override
@@ -152,16 +150,16 @@ TEST_F(StatsTest, PrintedLineShowsLettersDigitsAndPunctuationOnItsBacking)
     EXPECT_EQ(panelPixel(0, 2), kLit) << "the bar of the t";
     EXPECT_EQ(panelPixel(3, 2), kBacked);
 
-    // The next line goes 9 rows down, its backing as long as it is; a reset starts again at
-    // the top on a cleared panel.
+    // The next line goes 9 rows down, its backing as long as it is; a new panel starts again
+    // at the top, cleared.
     statsPrint("vc:%i pc:%i", 12, 4);
     EXPECT_EQ(readLine(1, 10), "vc:12 pc:4");
     EXPECT_TRUE(panelRegionIs(0, 17, 50, 18, kBacked));
     EXPECT_TRUE(panelRegionIs(50, 9, 128, 18, 0u));
-    statsLineCount = 0;
+    statsStartPanel();
     statsPrint("A");
     EXPECT_EQ(readLine(0, 2), "A ");
-    EXPECT_TRUE(panelRegionIs(0, 9, 128, 128, 0u)) << "the first line after a reset clears the panel";
+    EXPECT_TRUE(panelRegionIs(0, 9, 128, 128, 0u)) << "the first line of a new panel clears it";
     EXPECT_TRUE(panelRegionIs(5, 0, 128, 9, 0u)) << "one character's backing";
 }
 
@@ -172,7 +170,7 @@ TEST_F(StatsTest, TextStopsAtTheBitmapsEdges)
     const std::string wide(60, '@');
     for (int line = 0; line < 16; ++line)
         statsPrint("%s", wide.c_str());
-    EXPECT_EQ(statsLineCount, 16);
+    EXPECT_EQ(statsLinesPrinted(), 16);
     EXPECT_EQ(readLine(0, 25), std::string(25, '@'));
     EXPECT_EQ(readLine(13, 25), std::string(25, '@')) << "line 13 ends at row 124";
     EXPECT_TRUE(panelRegionIs(124, 0, 125, 126, kBacked)) << "the gap after character 24";
@@ -206,6 +204,9 @@ TEST_F(StatsTest, PanelLaysItsTextAndBackingOverTheTopLeftOfThePicture)
     glClear(GL_COLOR_BUFFER_BIT);
     vertexCount = 1234;
     polygonCount = 56;
+    // Lines left over from an earlier panel: the drawing starts a panel of its own.
+    statsPrint("left over");
+    statsPrint("left over");
 
     plixStatsDraw(plixElapsedMs(), 3.75f);
     expectNoGLError();
@@ -213,6 +214,7 @@ TEST_F(StatsTest, PanelLaysItsTextAndBackingOverTheTopLeftOfThePicture)
     EXPECT_EQ(readLine(1, 20), "fps: 0.0000 avg:0.00") << "the first call only counts";
     EXPECT_EQ(readLine(2, 15), "vc:1234 pc:56  ");
     EXPECT_EQ(readLine(3, 16), "bpp:24  alpha:8 ");
+    EXPECT_EQ(statsLinesPrinted(), 5);
 
     const std::vector<uint8_t> frame = readPixels(0, 0, screenWidth, screenHeight);
     const int top = picture.y + picture.height - 1;

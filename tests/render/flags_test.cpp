@@ -1,6 +1,5 @@
 // The render-state word against the GL state it produces, and the resets and clears,
 // read back from a real context.
-#include "engine/overlay/stats_counter.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
 #include "engine/render/viewport.h"
@@ -250,7 +249,6 @@ TEST_F(Flags, FrameResetPutsTheDefaultStateBack)
 {
     Texture target{0, 1.0f, 0.5625f, 1.0f, 1024, 1024, 0};
     currentTarget = &target;
-    statsLineCount = 5;
     glFrontFace(GL_CW);
     for (GLenum cap :
          {GL_LIGHTING, GL_BLEND, GL_FOG, GL_TEXTURE_GEN_S, GL_TEXTURE_2D, GL_COLOR_MATERIAL, GL_DITHER, GL_SCISSOR_TEST,
@@ -291,7 +289,6 @@ TEST_F(Flags, FrameResetPutsTheDefaultStateBack)
     EXPECT_FLOAT_EQ(diffuse[0], 0.8f);
     EXPECT_FLOAT_EQ(diffuse[3], 1.0f);
     EXPECT_EQ(currentTarget, nullptr);
-    EXPECT_EQ(statsLineCount, 0);
     expectNoGLError();
 
     applyRenderFlags(0);
@@ -319,7 +316,6 @@ TEST_F(Flags, SceneResetFillsTheTargetAreaThenForgetsIt)
 {
     Texture level{0, 1.0f, 0.5625f, 1.0f, 256, 256, 0};
     currentTarget = &level;
-    statsLineCount = 3;
     glEnable(GL_LIGHTING);
     glEnable(GL_FOG);
     glActiveTextureARB(GL_TEXTURE1_ARB);
@@ -334,7 +330,6 @@ TEST_F(Flags, SceneResetFillsTheTargetAreaThenForgetsIt)
     EXPECT_EQ(pixel(256, 10), 0u);
     EXPECT_EQ(pixel(10, 144), 0u);
     EXPECT_EQ(currentTarget, nullptr);
-    EXPECT_EQ(statsLineCount, 0);
     EXPECT_FALSE(glEnabled(GL_LIGHTING));
     EXPECT_FALSE(glEnabled(GL_FOG));
     glActiveTextureARB(GL_TEXTURE1_ARB);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/assets.h"
 #include "engine/music/music.h"
 #include "tools/capture/grid.h"
 

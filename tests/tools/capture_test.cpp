@@ -1,5 +1,6 @@
 // The capture tool's arguments and frame grid: what is accepted and refused, which frames a
 // range holds, how a range is shared among workers, and which frames a worker replays.
+#include "demo/assets.h"
 #include "engine/music/music.h"
 #include "tools/capture/downscale.h"
 #include "tools/capture/grid.h"
@@ -250,7 +251,7 @@ TEST_F(CaptureGrid, CatchUpReplaysEveryFirstUseBeforeTheRange)
     EXPECT_EQ(sceneWindowOf(frameBlocks(k, fps)), 5);
     EXPECT_EQ(sceneWindowOf(frameBlocks(k - 1, fps)), 4);
     EXPECT_EQ(sceneWindowOf(0.0f), 0);
-    EXPECT_EQ(sceneWindowOf(37.9f), kSceneWindowCount - 1);
+    EXPECT_EQ(sceneWindowOf(37.9f), int(sceneWindows().size()) - 1);
 }
 
 TEST_F(CaptureGrid, PartsAreEqualPiecesThatCoverTheRange)

@@ -1,44 +1,13 @@
-// Frame times are integer arithmetic on k and fps until the music clock's own conversion,
-// so every worker and every range agrees on them bit for bit.
+// The capture's ranges and pieces on the demo's frame grid.
 #include "tools/capture/grid.h"
-
-#include "engine/music/music.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-int64_t frameMs(int64_t k, int fps)
-{
-    return k * 1000 / fps;
-}
-
-float frameBlocks(int64_t k, int fps)
-{
-    return msToBlocks(double(frameMs(k, fps)));
-}
-
 int64_t frameSample(int64_t k, int fps)
 {
     return k * kMixRate / fps;
-}
-
-int64_t firstFrameAt(double blocks, int fps)
-{
-    // Bounded first, so the steps below stay few and the products far inside 64 bits: the
-    // grid ends with the demo, and the clock counts whole milliseconds.
-    fps = std::clamp(fps, 1, 1000);
-    if (!(blocks > 0.0))
-        return 0;
-    blocks = std::min(blocks, kDemoEndBlocks);
-    // Start a little below the estimate and step up: the clock's roundings decide.
-    const double seconds = blocks * 16.0 * 60.0 / double(kDemoTempo);
-    int64_t k = std::max<int64_t>(0, int64_t(std::floor(seconds * fps)) - 2);
-    while (k > 0 && double(frameBlocks(k - 1, fps)) >= blocks)
-        --k;
-    while (double(frameBlocks(k, fps)) < blocks)
-        ++k;
-    return k;
 }
 
 FrameRange captureRange(double startBlocks, double endBlocks, int fps, int64_t tuneMs)
@@ -52,15 +21,6 @@ FrameRange captureRange(double startBlocks, double endBlocks, int fps, int64_t t
     return r;
 }
 
-int sceneWindowOf(float blocks)
-{
-    int index = 0;
-    for (int i = 0; i < kSceneWindowCount; ++i)
-        if (double(blocks) >= kSceneWindows[i].start)
-            index = i;
-    return index;
-}
-
 std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps, const std::vector<int64_t>& firstUses)
 {
     std::vector<int64_t> frames;
@@ -68,7 +28,7 @@ std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps, co
         if (k > lastDrawn && k < first)
             frames.push_back(k);
     };
-    for (const SceneWindow& w : kSceneWindows)
+    for (const SceneWindow& w : sceneWindows())
         add(firstFrameAt(w.start, fps));
     for (int64_t k : firstUses)
         add(k);

@@ -1,29 +1,18 @@
-// The capture's one frame grid for the whole demo: frame k is drawn at k / fps seconds of
-// the tune, so ranges and workers compose into the whole capture without renumbering.
-// Also the Director's scene windows (for the timing report and for bringing a worker's
-// first-use state up to date) and the division of a range among workers.
-//
-// Demo times come from msToBlocks, so the music must be started (tempoBpm set) first.
+// The capture on the demo's frame grid (demo/frame_grid.h): the frames of a range, the
+// sound that belongs to them, the frames that bring a worker's first-use state up to date
+// (from the timeline's scene windows) and the division of a range among workers.
 #pragma once
 
-#include "demo/assets.h"
+#include "demo/frame_grid.h"
+#include "demo/timeline.h"
 
 #include <cstdint>
 #include <vector>
 
-inline constexpr double kDemoEndBlocks = 38.0;
 inline constexpr int kMixRate = 44100;
 
-// The stream position frame k is drawn at: k / fps seconds, in whole milliseconds as the
-// music clock counts them.
-int64_t frameMs(int64_t k, int fps);
-// The demo time the Director sees for frame k.
-float frameBlocks(int64_t k, int fps);
 // The first sound frame (at kMixRate) that belongs to grid frame k.
 int64_t frameSample(int64_t k, int fps);
-// The first grid frame whose demo time is at or after the given time (at most the demo's
-// end; fps is taken as 1 to 1000).
-int64_t firstFrameAt(double blocks, int fps);
 
 struct FrameRange {
     int64_t first = 0;
@@ -34,23 +23,6 @@ struct FrameRange {
 // Every frame whose time lies in [start, end), stopping at the demo's end (block 38) and
 // before the tune's end (tuneMs) whichever comes first.
 FrameRange captureRange(double startBlocks, double endBlocks, int fps, int64_t tuneMs);
-
-// The Director's windows: from each start to the next, the same scenes are called with the
-// same flags. The first call of a scene happens on the first frame of its first window.
-struct SceneWindow {
-    double start;
-    const char* scenes;
-};
-inline constexpr SceneWindow kSceneWindows[] = {
-    {0.0, "iris"},    {8.0, "iris, sphere"},      {10.0, "sphere"},    {16.0, "sphere, tree"},
-    {18.0, "tree"},   {19.85, "tree, box field"}, {21.0, "box field"}, {28.0, "box field, swarm"},
-    {28.75, "swarm"},
-};
-inline constexpr int kSceneWindowCount = int(sizeof(kSceneWindows) / sizeof(kSceneWindows[0]));
-
-// Index into kSceneWindows of a demo time, compared as the Director compares it (in
-// double precision from the float time).
-int sceneWindowOf(float blocks);
 
 // The frames a worker that has drawn everything up to lastDrawn (-1: nothing yet) must draw
 // off screen before frame first, so that the tables scenes fill on first use (from the

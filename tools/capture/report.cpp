@@ -17,8 +17,9 @@ std::string format(const char* f, auto... args)
 
 // Mean milliseconds of one frame in each scene window, from a whole capture at 1280x720
 // and 60 fps on Mesa llvmpipe with fifteen workers: only their ratios are used. Since the
-// iris cuts its cones, its windows cost about what the others do.
-constexpr double kWindowCostMs[kSceneWindowCount] = {181.6, 192.0, 157.5, 196.0, 145.2, 166.3, 187.0, 251.3, 204.2};
+// iris cuts its cones, its windows cost about what the others do. A window the timeline
+// has beyond these takes the last one's cost until it is measured.
+constexpr double kWindowCostMs[] = {181.6, 192.0, 157.5, 196.0, 145.2, 166.3, 187.0, 251.3, 204.2};
 
 // The stretch of the run whose frames tell how loaded the machine is now.
 constexpr double kRecentSeconds = 15.0;
@@ -27,7 +28,7 @@ constexpr double kRecentSeconds = 15.0;
 
 double priorWindowCost(int window)
 {
-    return kWindowCostMs[std::clamp(window, 0, kSceneWindowCount - 1)];
+    return kWindowCostMs[std::clamp(window, 0, int(std::size(kWindowCostMs)) - 1)];
 }
 
 std::string clockTime(double seconds)
@@ -41,7 +42,8 @@ std::string clockTime(double seconds)
 }
 
 TimeLeft::TimeLeft(FrameRange range, int fps)
-    : range_(range), fps_(fps), left_(kSceneWindowCount, 0), spent_(kSceneWindowCount, 0.0), done_(kSceneWindowCount, 0)
+    : range_(range), fps_(fps), left_(sceneWindows().size(), 0), spent_(sceneWindows().size(), 0.0),
+      done_(sceneWindows().size(), 0)
 {
     windowOf_.reserve(size_t(std::max<int64_t>(range.count(), 0)));
     for (int64_t k = range.first; k < range.end; ++k) {
@@ -81,7 +83,7 @@ double TimeLeft::frameCost(int window) const
     if (done_[size_t(window)] >= 2)
         return spent_[size_t(window)] / double(done_[size_t(window)]);
     double spent = 0.0, prior = 0.0;
-    for (int w = 0; w < kSceneWindowCount; ++w) {
+    for (int w = 0; w < int(spent_.size()); ++w) {
         spent += spent_[size_t(w)];
         prior += double(done_[size_t(w)]) * priorWindowCost(w);
     }
@@ -92,9 +94,9 @@ double TimeLeft::secondsLeft(double elapsed, const std::vector<FrameRange>& busy
 {
     if (work_ <= 0.0 || elapsed <= 0.0)
         return -1.0;
-    double cost[kSceneWindowCount];
+    std::vector<double> cost(sceneWindows().size());
     double remaining = 0.0;
-    for (int w = 0; w < kSceneWindowCount; ++w) {
+    for (int w = 0; w < int(cost.size()); ++w) {
         cost[w] = frameCost(w);
         remaining += double(left_[size_t(w)]) * cost[w];
     }
@@ -248,7 +250,9 @@ std::string timingReport(const CaptureStats& s, const CaptureOptions& o, int job
                    static_cast<long long>(s.range.first + firstError), s.frames[size_t(firstError)].glError);
 
     r += "per scene window:                            frames  mean ms  slowest ms\n";
-    for (int w = 0; w < kSceneWindowCount; ++w) {
+    const std::vector<SceneWindow>& windows = sceneWindows();
+    const int windowCount = int(windows.size());
+    for (int w = 0; w < windowCount; ++w) {
         int64_t n = 0, total = 0, worst = 0;
         for (int64_t i = 0; i < count; ++i) {
             if (sceneWindowOf(frameBlocks(s.range.first + i, fps)) != w)
@@ -259,9 +263,9 @@ std::string timingReport(const CaptureStats& s, const CaptureOptions& o, int job
         }
         if (n == 0)
             continue;
-        const double end = w + 1 < kSceneWindowCount ? kSceneWindows[w + 1].start : kDemoEndBlocks;
-        const std::string blocks = format("blocks %g to %g", kSceneWindows[w].start, end);
-        r += format("  %-20s %-20s %7lld %8.1f %11.1f\n", blocks.c_str(), kSceneWindows[w].scenes,
+        const double end = w + 1 < windowCount ? windows[w + 1].start : kDemoEndBlocks;
+        const std::string blocks = format("blocks %g to %g", windows[w].start, end);
+        r += format("  %-20s %-20s %7lld %8.1f %11.1f\n", blocks.c_str(), windows[w].scenes.c_str(),
                     static_cast<long long>(n), total / 1000.0 / n, worst / 1000.0);
     }
     return r;

@@ -1,17 +1,15 @@
-// A worker starts up exactly as the demo does, minus the dialog, the window and the
-// pause: the same checks, overlay, shaders and loadAssets on a headless pbuffer, and the
-// music on the offline clock. Every frame is Director() at the frame's stream position.
+// A worker starts up through the demo's own start-up (demo/startup.h), minus the dialog,
+// the window and the pause: the same checks, overlay, shaders and assets on a headless
+// pbuffer, and the music on the offline clock. Every frame is Director() at the frame's stream position.
 #include "tools/capture/worker.h"
 
 #include "demo/assets.h"
 #include "demo/director.h"
-#include "demo/sphere_shell.h"
-#include "engine/geometry/mathx.h"
+#include "demo/startup.h"
 #include "engine/music/music.h"
 #include "engine/render/frame.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
-#include "engine/shell/init.h"
 #include "engine/shell/settings.h"
 #include "engine/shell/window.h"
 #include "platform/window_headless.h"
@@ -88,13 +86,11 @@ void startUp(const CaptureOptions& o, int fps)
     antiAlias = o.antiAlias ? 1 : 0;
     setAspectChoice(o.aspectChoice);
 
-    plixInitChosen();
-    loadAssets();
+    loadDemo(DemoClock::Offline);
+    // The player's pause shows one presented frame before the music; so does this.
     resetFrameState(&clearOnly);
     plixSwapBuffers();
-    ++demoStarted;
-    resetFrameState(&clearOnly);
-    plixMusicStartOffline(kTunePath, kDemoTempo, 0);
+    startDemoMusic(DemoClock::Offline);
 }
 
 // One pass of the demo's frame loop at frame k's position.
@@ -121,31 +117,6 @@ void readFrame(int width, int height, std::vector<uint8_t>& rgba, std::vector<ui
             dst[x * 3 + 2] = src[x * 4 + 2];
         }
     }
-}
-
-// Tables filled later than their scene's first call. The particle renderer makes its spin
-// tables on the first batch it draws, which is the first frame with sparkles in the sphere
-// scene's shell (from local time 1, block 9), not a window's first frame.
-std::vector<int64_t> lateFirstUses(int fps)
-{
-    const int64_t from = firstFrameAt(8.0, fps), to = firstFrameAt(16.0, fps);
-    for (int64_t k = from; k < to; ++k)
-        if (shellSparkleCount(static_cast<float>(double(frameBlocks(k, fps)) - 8.0)) > 0)
-            return {k};
-    return {};
-}
-
-// directorSeed as it stands before frame k of any run: its start value advanced by the
-// Director's two draws per frame, drawn with randomFloat as the Director draws them.
-uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
-{
-    const uint32_t saved = randomState;
-    randomState = startSeed;
-    for (int64_t i = 0; i < 2 * k; ++i)
-        randomFloat();
-    const uint32_t seed = randomState;
-    randomState = saved;
-    return seed;
 }
 
 struct Written {
@@ -220,7 +191,7 @@ int runWorker(const WorkerSetup& setup, int socket)
     std::vector<uint8_t> rgb[2] = {std::vector<uint8_t>(size_t(o.width) * o.height * 3),
                                    std::vector<uint8_t>(size_t(o.width) * o.height * 3)};
     int64_t lastDrawn = -1;
-    const std::vector<int64_t> firstUses = lateFirstUses(o.fps);
+    const std::vector<int64_t> firstUses = lateFirstUseFrames(o.fps);
     for (;;) {
         WorkerOrder order{};
         if (!readWhole(socket, &order, sizeof order))
