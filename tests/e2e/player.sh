@@ -56,12 +56,19 @@ wait_end() {
     return "$code"
 }
 
-# find_window NAME-REGEX: the window id, waiting up to 15 s while the program runs.
+# find_window NAME-REGEX: the window id, waiting up to 15 s while the program runs. The
+# capability checks open a first window of the same title and close it again, so a window
+# counts only once it is still the newest of that name half a second later.
 find_window() {
-    local id=""
+    local id="" again=""
     for _ in $(seq 150); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1)
-        [ -n "$id" ] && break
+        if [ -n "$id" ]; then
+            sleep 0.5
+            again=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1)
+            [ "$again" = "$id" ] && break
+            id=""
+        fi
         alive || break
         sleep 0.1
     done

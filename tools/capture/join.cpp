@@ -62,6 +62,22 @@ std::string pngProblem(const std::string& path, int* width, int* height)
     return "";
 }
 
+bool writeRangeSound(WavWriter* wav, FrameRange range, int fps)
+{
+    const int64_t first = frameSample(range.first, fps);
+    const int64_t end = frameSample(range.end, fps);
+    constexpr int kChunk = 8192;
+    std::vector<float> buffer(size_t(kChunk) * 2);
+    bool ok = true;
+    for (int64_t at = first; at < end && ok && !stopSignal; at += kChunk) {
+        const int want = int(std::min<int64_t>(kChunk, end - at));
+        const int got = soundStreamReadFrames(musicStream, at, buffer.data(), want);
+        std::fill(buffer.begin() + size_t(std::max(got, 0)) * 2, buffer.begin() + size_t(want) * 2, 0.0f);
+        ok = wavWrite(wav, buffer.data(), want);
+    }
+    return ok && !stopSignal;
+}
+
 int runJoin(Session& session, const CaptureOptions& o)
 {
     const auto startTime = std::chrono::steady_clock::now();
@@ -109,16 +125,7 @@ int runJoin(Session& session, const CaptureOptions& o)
         WavWriter* wav = wavOpen(wavPath, kMixRate);
         if (!wav)
             return session.fail("cannot write " + wavPath + ": " + std::strerror(errno));
-        const int64_t first = frameSample(range.first, o.fps), end = frameSample(range.end, o.fps);
-        constexpr int kChunk = 8192;
-        std::vector<float> buffer(size_t(kChunk) * 2);
-        bool ok = true;
-        for (int64_t at = first; at < end && ok && !stopSignal; at += kChunk) {
-            const int want = int(std::min<int64_t>(kChunk, end - at));
-            const int got = soundStreamReadFrames(musicStream, at, buffer.data(), want);
-            std::fill(buffer.begin() + size_t(std::max(got, 0)) * 2, buffer.begin() + size_t(want) * 2, 0.0f);
-            ok = wavWrite(wav, buffer.data(), want);
-        }
+        const bool ok = writeRangeSound(wav, range, o.fps);
         const int saved = errno;
         if (!wavClose(wav) || !ok) {
             if (stopSignal)

@@ -127,17 +127,7 @@ bool writeSound(Session& session, const std::string& path, FrameRange range, int
     WavWriter* wav = wavOpen(partial, kMixRate);
     if (!wav)
         return false;
-    const int64_t first = frameSample(range.first, fps);
-    const int64_t end = frameSample(range.end, fps);
-    constexpr int kChunk = 8192;
-    std::vector<float> buffer(size_t(kChunk) * 2);
-    bool ok = true;
-    for (int64_t at = first; at < end && ok && !stopSignal; at += kChunk) {
-        const int want = int(std::min<int64_t>(kChunk, end - at));
-        const int got = soundStreamReadFrames(musicStream, at, buffer.data(), want);
-        std::fill(buffer.begin() + size_t(std::max(got, 0)) * 2, buffer.begin() + size_t(want) * 2, 0.0f);
-        ok = wavWrite(wav, buffer.data(), want);
-    }
+    bool ok = writeRangeSound(wav, range, fps);
     const int saved = errno;
     ok = wavClose(wav) && ok && !stopSignal;
     if (ok && commitFile(partial, path))
