@@ -80,6 +80,10 @@ TEST_F(CaptureRun, NumbersOutOfRangeAreRefusedAtOnce)
     }
 }
 
+// How long a stopped capture may take to end in these tests. Idle it takes well under a
+// second; the sanitizer build with every core busy has needed more than five.
+constexpr double kStopBound = 20.0;
+
 TEST_F(CaptureRun, StopSignalsAndAKilledWorkerLeaveOnlyWholeFrames)
 {
     // Mid-capture, with four workers writing: each stop ends within seconds (a second is
@@ -104,7 +108,7 @@ TEST_F(CaptureRun, StopSignalsAndAKilledWorkerLeaveOnlyWholeFrames)
         const std::vector<pid_t> workers = childrenOf(b.pid);
         ASSERT_FALSE(workers.empty());
         kill(c.toAWorker ? workers[0] : b.pid, c.signal);
-        const int code = finishCapture(b, 5.0);
+        const int code = finishCapture(b, kStopBound);
         const std::string output = readBytes(b.log);
         EXPECT_EQ(code, c.code) << output;
         const std::string line = lastLine(output);
@@ -141,7 +145,7 @@ TEST_F(CaptureRun, AStoppedVideoCaptureLeavesNothingAndItsEncodersStaySilent)
         ASSERT_TRUE(encoding) << readBytes(b.log);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(b.pid, signal);
-        const int code = finishCapture(b, 5.0);
+        const int code = finishCapture(b, kStopBound);
         const std::string output = readBytes(b.log);
         EXPECT_EQ(code, 128 + signal) << output;
         EXPECT_NE(lastLine(output).find("; no video written"), std::string::npos) << output;
