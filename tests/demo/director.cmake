@@ -17,3 +17,10 @@ foreach(screen "1280;720;1.0f;0" "320;180;1.0f;0" "1024;768;0.75f;0" "960;540;1.
     target_compile_definitions(${name} PRIVATE PLIX_TEST_WIDTH=${w} PLIX_TEST_HEIGHT=${h} PLIX_TEST_ASPECT=${a}
                                                PLIX_TEST_SAMPLES=${samples})
 endforeach()
+if(PLIX_SANITIZE)
+    # At this suite's exit LeakSanitizer's own tracer crashes (signal 11 while it stops the
+    # GL driver's threads) in most runs under ctest, which is no verdict on the code; its
+    # leaks check stays off here. The golden suite draws the Director's frames across the
+    # whole timeline with the leak check on.
+    set_property(TEST director_test APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=abort_on_error=0:detect_leaks=0")
+endif()
