@@ -46,8 +46,10 @@ struct SmallDisk {
     }
     ~SmallDisk()
     {
-        if (!at.empty())
-            umount(at.c_str());
+        // A process of the run that is still closing its files keeps the mount busy for a
+        // moment on a loaded machine: then it is detached, so the folder can go.
+        if (!at.empty() && umount(at.c_str()) != 0)
+            umount2(at.c_str(), MNT_DETACH);
     }
 };
 
