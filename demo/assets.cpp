@@ -1,7 +1,8 @@
 // loadAssets: every render target, picture, noise texture, mesh, program and heap block the
-// scenes use, made once in the order the loading bar counts them.
+// scenes use, made once in the order the loading bar counts them, then the scenes' tables.
 #include "demo/assets.h"
 
+#include "demo/scene_tables.h"
 #include "engine/geometry/generators.h"
 #include "engine/render/edge.h"
 #include "engine/render/glow_programs.h"
@@ -44,4 +45,5 @@ void loadAssets()
     loadGlowPrograms(glowChain); // the glow's one-pass programs, where the GL runs them
     particlePositions = static_cast<float*>(std::malloc(kParticleCapacity * 3 * sizeof(float)));
     particleValues = static_cast<float*>(std::malloc(kParticleCapacity * sizeof(float)));
+    fillSceneTables(); // while the bar shows its last step: the tables are no asset of their own
 }

@@ -30,5 +30,6 @@ inline constexpr const char* kTunePath = "data/vika3.ogg";
 inline constexpr float kDemoTempo = 130.0f;
 
 // Creates every asset above, the fan display list and the two programs, in the order the
-// loading bar counts them. Runs once, after plixInit and before the music.
+// loading bar counts them, then fills the tables the scenes keep for the run
+// (demo/scene_tables.h). Runs once, after plixInit and before the music.
 void loadAssets();

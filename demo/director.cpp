@@ -198,13 +198,7 @@ void drawScene(const Scene& scene, float t, float globalTime, const int* options
 
 uint32_t directorSeedBefore(uint32_t startSeed, int64_t k)
 {
-    const uint32_t saved = randomState;
-    randomState = startSeed;
-    for (int64_t i = 0; i < 2 * k; ++i)
-        randomFloat();
-    const uint32_t seed = randomState;
-    randomState = saved;
-    return seed;
+    return randomStateAfter(startSeed, 2 * uint64_t(std::max<int64_t>(k, 0)));
 }
 
 void Director()

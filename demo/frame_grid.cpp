@@ -3,7 +3,6 @@
 #include "demo/frame_grid.h"
 
 #include "demo/assets.h"
-#include "demo/sphere_shell.h"
 #include "demo/timeline.h"
 #include "engine/music/music.h"
 
@@ -36,13 +35,4 @@ int64_t firstFrameAt(double blocks, int fps)
     while (double(frameBlocks(k, fps)) < blocks)
         ++k;
     return k;
-}
-
-std::vector<int64_t> lateFirstUseFrames(int fps)
-{
-    const int64_t from = firstFrameAt(8.0, fps), to = firstFrameAt(16.0, fps);
-    for (int64_t k = from; k < to; ++k)
-        if (shellSparkleCount(static_cast<float>(double(frameBlocks(k, fps)) - 8.0)) > 0)
-            return {k};
-    return {};
 }

@@ -1,7 +1,7 @@
 // Scene one, the iris: 2000 cones seen from above under an orthographic view, so the depth
 // test leaves each pixel to the nearest cell centre and the screen splits into a mosaic of
 // cells around a black pupil, behind a blinking eyelid. The layout is rebuilt every frame
-// from a fixed seed; only the colours, drawn once on first use, carry over between frames.
+// from a fixed seed; only the colours, drawn once at loading, carry over between frames.
 #include "demo/scene_iris.h"
 #include "demo/assets.h"
 #include "demo/iris_reach.h"
@@ -31,9 +31,9 @@ constexpr float kWideScale = 1.7777778f;           // keeps the cells round at 1
 constexpr float kMaskEnd = 8.5f;                   // no eyelid from here on
 constexpr float kShrinkFrom = 8.0f;
 
-// One layout variant's persistent tables, filled the first frame it is used.
+// One layout variant's tables: the colours, kept for the whole run, and the points, which
+// every frame lays out anew.
 struct Layout {
-    bool ready = false;
     float colours[kCells * 3];
     float points[kCells * 3]; // z stays 0
 };
@@ -41,10 +41,8 @@ struct Layout {
 Layout variantA;
 Layout variantB;
 
-void fillOnFirstUse(Layout& layout)
+void fillLayout(Layout& layout)
 {
-    if (layout.ready)
-        return;
     for (float& c : layout.colours)
         c = randomFloat();
     for (int i = 0; i < kCells; ++i) {
@@ -52,7 +50,6 @@ void fillOnFirstUse(Layout& layout)
         layout.points[3 * i + 1] = 2.0f * randomFloat() - 1.0f;
         layout.points[3 * i + 2] = 0.0f;
     }
-    layout.ready = true;
 }
 
 float clamp01(float x)
@@ -277,10 +274,15 @@ void drawCells(const Layout& layout, bool blackPupil, const CellTransform& m, co
 bool irisSkipsHiddenCells = true;
 bool irisCutsCones = true;
 
+void fillIrisTables()
+{
+    fillLayout(variantA);
+    fillLayout(variantB);
+}
+
 const float* irisLayout(int variant, float t, float b0, float b2)
 {
     Layout& layout = variant != 0 ? variantB : variantA;
-    fillOnFirstUse(layout);
     if (variant != 0)
         layoutB(layout, t, b0, b2);
     else

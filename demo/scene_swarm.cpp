@@ -27,7 +27,6 @@ constexpr int kBoxBatch = 128;
 constexpr float kMaskStart = 5.0f;
 
 float table[kSwarmCount];
-bool tableFilled = false;
 
 // Rebuilt every frame.
 float streamers[3 * kSwarmCount];
@@ -50,13 +49,14 @@ void normalise(float v[3])
 
 } // namespace
 
+void fillSwarmTable()
+{
+    for (float& r : table)
+        r = randomFloat();
+}
+
 const float* swarmTable()
 {
-    if (!tableFilled) {
-        for (float& r : table)
-            r = randomFloat();
-        tableFilled = true;
-    }
     return table;
 }
 
@@ -138,7 +138,6 @@ void swarmEyelid(float t, float* openness, float* width)
 
 SceneOutline boxSwarmScene(float t, float, const int*, int flags, Texture*)
 {
-    // Streamers first: their table is filled on the first call, before the reseed below.
     buildStreamers(t, streamers);
 
     drawColourQuad(1.0f, 1.0f, 1.0f, 1.0f, RF_NO_DEPTH_TEST); // the white ground

@@ -10,8 +10,9 @@ struct Camera;
 inline constexpr int kSwarmCount = 3000;
 inline constexpr uint32_t kSwarmSeed = 0x0A45E450;
 
-// The table of 3000 draws kept for the whole run, filled on first use from whatever state
-// randomState has then.
+// Draws the table of 3000 values the streamers keep for the whole run from the shared
+// generator as it stands. Loading does it once (demo/scene_tables.h).
+void fillSwarmTable();
 const float* swarmTable();
 
 // Streamer positions (3 floats each) at local time t.

@@ -17,18 +17,6 @@ constexpr int kTreeChoices = 32768;
 uint8_t selector[256];
 float parameters[256];
 uint8_t choices[kTreeChoices];
-bool tablesMade = false;
-
-void makeTables()
-{
-    for (int k = 0; k < 256; ++k)
-        selector[k] = static_cast<uint8_t>(k % 4);
-    for (float& p : parameters)
-        p = randomFloat() - 0.5f;
-    for (uint8_t& k : choices)
-        k = static_cast<uint8_t>(randomInt() & 0xFF);
-    tablesMade = true;
-}
 
 // m <- m * f, both column-major.
 void multiply(TreeMatrix& m, const TreeMatrix& f)
@@ -97,11 +85,20 @@ void buildStrandMaps(float h, TreeMatrix maps[4])
     }
 }
 
+void makeTreeTables()
+{
+    randomState = kTreeSeed;
+    for (int k = 0; k < 256; ++k)
+        selector[k] = static_cast<uint8_t>(k % 4);
+    for (float& p : parameters)
+        p = randomFloat() - 0.5f;
+    for (uint8_t& k : choices)
+        k = static_cast<uint8_t>(randomInt() & 0xFF);
+}
+
 void generateTreePoints(float x, float* positions, float* sizes)
 {
     randomState = kTreeSeed;
-    if (!tablesMade)
-        makeTables();
 
     TreeMatrix maps[4];
     for (int i = 0; i < kTreeStrands; ++i) {

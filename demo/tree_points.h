@@ -19,11 +19,15 @@ struct TreeMatrix {
 // each composed the way a GL modelview would compose the same factors.
 void buildStrandMaps(float h, TreeMatrix maps[4]);
 
-// Writes kTreeSparkles positions (x, y, z) and size values for input x = 6 t. Reseeds
-// the shared random generator; the first call also draws the generator's own tables.
+// Draws the generator's tables from its fixed seed (parameters before choices), leaving the
+// shared generator where the draws end. Loading does it once (demo/scene_tables.h).
+void makeTreeTables();
+
+// Writes kTreeSparkles positions (x, y, z) and size values for input x = 6 t from the
+// tables. Sets the shared random generator to the tables' seed and draws nothing.
 void generateTreePoints(float x, float* positions, float* sizes);
 
-// The per-strand tables, drawn once from the fixed seed (parameters before choices).
+// The per-strand tables.
 const float* treeParameters(); // 256 values in -0.5..0.5
 const uint8_t* treeChoices();  // 32768 choice bytes
 const uint8_t* treeSelector(); // 256 entries: the map each choice byte picks

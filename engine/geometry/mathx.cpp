@@ -15,13 +15,6 @@ constexpr int kSineTableSize = 2048;
 float sineTable[kSineTableSize];
 bool sineTableBuilt = false;
 
-void buildSineTable()
-{
-    for (int i = 0; i < kSineTableSize; ++i)
-        sineTable[i] = static_cast<float>(std::sin(i * 0.00048828125 * PI_APPROX * 2.0));
-    sineTableBuilt = true;
-}
-
 uint32_t stepRandom()
 {
     randomState = randomState * 69069u + 1u;
@@ -34,6 +27,28 @@ const Splinept& key(const Splinept* keys, int32_t count, int64_t index)
 }
 
 } // namespace
+
+void buildSineTable()
+{
+    for (int i = 0; i < kSineTableSize; ++i)
+        sineTable[i] = static_cast<float>(std::sin(i * 0.00048828125 * PI_APPROX * 2.0));
+    sineTableBuilt = true;
+}
+
+uint32_t randomStateAfter(uint32_t state, uint64_t draws)
+{
+    // One draw is the map s -> 69069 s + 1 (mod 2^32). Squaring the map doubles the steps
+    // it takes ((a, c) -> (a^2, (a + 1) c)); the powers for the set bits of `draws` are
+    // applied one after another (they commute, being powers of the same map).
+    uint32_t a = 69069u, c = 1u;
+    for (; draws != 0; draws >>= 1) {
+        if (draws & 1u)
+            state = a * state + c;
+        c = (a + 1u) * c;
+        a *= a;
+    }
+    return state;
+}
 
 int32_t randomInt()
 {

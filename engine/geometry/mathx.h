@@ -10,10 +10,16 @@ extern uint32_t randomState;
 
 int32_t randomInt();
 float randomFloat();
+// The state the generator reaches from `state` after `draws` further draws (of either
+// kind), in a few dozen steps instead of one per draw: a private stream (the film grain's)
+// can be put where a whole run has it at any frame without drawing the frames before.
+uint32_t randomStateAfter(uint32_t state, uint64_t draws);
 float ease(float x);
 float triangleWave(float x);
 float tentWave(float x);
 float tableSin(float u);
+// Builds the sine table tableSin reads; tableSin's first call does it when nobody has.
+void buildSineTable();
 
 struct Splinept {
     float time, x, y, z;

@@ -1,6 +1,6 @@
 // Particle selection, ordering and batch drawing. Per-call buffers come from the scratch
-// arena; the only state kept between calls is the spin tables (made on the first batch)
-// and the quad index list, which only grows.
+// arena; the only state kept between calls is the spin tables (made once, by the program
+// or else on the first batch) and the quad index list, which only grows.
 #include "engine/geometry/particles.h"
 
 #include "engine/geometry/mathx.h"
@@ -31,20 +31,6 @@ float spinCosine[1024];
 
 uint32_t* quadIndices = nullptr;
 int32_t quadIndexCount = 0;
-
-void makeSpinTables()
-{
-    // Each i draws its random value before the angle, so the first batch consumes exactly
-    // 1024 numbers of the shared generator. The angle starts an eighth of a turn back so
-    // that q = 0 gives an upright square.
-    for (int i = 0; i < 1024; ++i) {
-        spinRandom[i] = randomInt();
-        const double a = i / 1024.0 * 2 * PI_APPROX - 0.7853956633974483;
-        spinSine[i] = static_cast<float>(std::sin(a));
-        spinCosine[i] = static_cast<float>(std::cos(a));
-    }
-    spinTablesMade = true;
-}
 
 void ensureQuadIndices(int32_t needed)
 {
@@ -84,6 +70,20 @@ int32_t spinIndex(float rotation)
 }
 
 } // namespace
+
+void makeSpinTables()
+{
+    // Each i draws its random value before the angle, so making the tables consumes exactly
+    // 1024 numbers of the shared generator. The angle starts an eighth of a turn back so
+    // that q = 0 gives an upright square.
+    for (int i = 0; i < 1024; ++i) {
+        spinRandom[i] = randomInt();
+        const double a = i / 1024.0 * 2 * PI_APPROX - 0.7853956633974483;
+        spinSine[i] = static_cast<float>(std::sin(a));
+        spinCosine[i] = static_cast<float>(std::cos(a));
+    }
+    spinTablesMade = true;
+}
 
 void plixRadixsort(int32_t count)
 {

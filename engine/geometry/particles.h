@@ -38,6 +38,11 @@ void drawParticleBatch(const float* positions, const float* rotations, const flo
                        const int32_t* order, int32_t n, const float right[3], const float up[3], float sizeScale,
                        float colourScale, int32_t particleFlags);
 
+// Makes the spin tables (1024 random values, then the sines and cosines of the 1024 turns)
+// from the shared generator as it stands, 1024 draws. The first batch drawn makes them when
+// nobody has; a program that wants them from a state of its choosing calls this first.
+void makeSpinTables();
+
 // Sorts the first count sort records by key, ascending and stable, in place.
 void plixRadixsort(int32_t count);
 

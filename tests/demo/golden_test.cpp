@@ -5,6 +5,7 @@
 // redraws the references after an intended change. Every frame drawn must raise no GL error.
 #include "demo/assets.h"
 #include "demo/director.h"
+#include "demo/frame_grid.h"
 #include "demo/startup.h"
 #include "engine/music/music.h"
 #include "engine/render/frame.h"
@@ -13,7 +14,6 @@
 #include "engine/shell/settings.h"
 #include "engine/shell/window.h"
 #include "platform/window_headless.h"
-#include "tools/capture/grid.h"
 #include "tools/png/png_file.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -216,7 +217,7 @@ std::vector<uint8_t> differencePicture(const std::vector<uint8_t>& actual, const
 
 // The demo's start-up as the capture tool's worker runs it: one windowed display mode of
 // the frame's size, the engine's start-up, the assets, the blank frame, the offline music.
-class GoldenFrames : public ::testing::TestWithParam<Moment>
+class GoldenRun : public ::testing::Test
 {
   protected:
     static void SetUpTestSuite()
@@ -236,7 +237,6 @@ class GoldenFrames : public ::testing::TestWithParam<Moment>
         resetFrameState(&clearOnly);
         plixSwapBuffers();
         startDemoMusic(DemoClock::Offline);
-        firstUses = lateFirstUseFrames(kFps);
         drainGLErrors();
     }
 
@@ -246,31 +246,31 @@ class GoldenFrames : public ::testing::TestWithParam<Moment>
         }
     }
 
-    // One pass of the frame loop at frame k; false (and a failure) when it raised a GL error.
-    static bool drawFrame(int64_t k)
+    // One pass of the frame loop at the music's position, with the grain's stream where a
+    // whole run has it before frame k of the grid; false (and a failure) on a GL error.
+    static bool drawAtClock(int64_t k, int fps = kFps)
     {
         directorSeed = directorSeedBefore(startSeed, k);
-        plixMusicSetOfflineTime(int(frameMs(k, kFps)));
         polygonCount = 0;
         vertexCount = 0;
         Director();
         const GLenum error = glGetError();
         EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR))
-            << "GL error 0x" << std::hex << error << std::dec << " in frame " << k;
+            << "GL error 0x" << std::hex << error << std::dec << " in frame " << k << " at " << fps << " fps";
         drainGLErrors();
         return error == GL_NO_ERROR;
     }
 
-    // Frame k as a whole run shows it: first the frames of any earlier first use that this
-    // process has not drawn yet, so the tables filled on first use hold what they hold then.
-    static std::vector<uint8_t> render(int64_t k)
+    // Frame k of the grid, as the capture draws it.
+    static bool drawFrame(int64_t k, int fps = kFps)
     {
-        for (int64_t c : catchUpFrames(lastDrawn, k, kFps, firstUses)) {
-            drawFrame(c);
-            plixSwapBuffers();
-        }
-        drawFrame(k);
-        lastDrawn = std::max(lastDrawn, k);
+        plixMusicSetOfflineTime(int(frameMs(k, fps)));
+        return drawAtClock(k, fps);
+    }
+
+    // The frame just drawn as RGB rows, top row first; then the frame is presented.
+    static std::vector<uint8_t> readBack()
+    {
         std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4), rgb(size_t(kWidth) * kHeight * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
@@ -284,10 +284,18 @@ class GoldenFrames : public ::testing::TestWithParam<Moment>
         return rgb;
     }
 
+    static std::vector<uint8_t> render(int64_t k)
+    {
+        drawFrame(k);
+        return readBack();
+    }
+
     static inline bool started = false;
     static inline uint32_t startSeed = 0;
-    static inline int64_t lastDrawn = -1;
-    static inline std::vector<int64_t> firstUses;
+};
+
+class GoldenFrames : public GoldenRun, public ::testing::WithParamInterface<Moment>
+{
 };
 
 TEST_P(GoldenFrames, MatchesTheReference)
@@ -348,5 +356,86 @@ TEST(GoldenReferences, BelongToTheTable)
         EXPECT_TRUE(known && entry.path().extension() == ".png") << entry.path() << " is no moment of the table";
     }
 }
+
+// The player's two ways to a moment of the swarm, block 30: started there (--start 30), and
+// seeked there after a few frames from block 0 (what the seek keys do).
+enum class Arrival { StartedThere, SeekedFromTheStart };
+
+void PrintTo(Arrival a, std::ostream* os)
+{
+    *os << (a == Arrival::StartedThere ? "started there" : "seeked there");
+}
+
+constexpr float kLateBlock = 30.0f;
+constexpr int kRunFps = 1; // the coarsest grid the capture draws
+
+// The player's frame is drawn in a process of its own (a death-test child: this binary run
+// again for the one test), which has loaded the demo and drawn nothing else; the capture's
+// is drawn here after every frame of the grid from block 0, as a capture from its start
+// draws it. The grain's stream moves on with every frame drawn, by design, so both frames
+// get the grain a whole run has there.
+class LateArrival : public GoldenRun, public ::testing::WithParamInterface<Arrival>
+{
+  protected:
+    static std::string playerFramePath(Arrival a)
+    {
+        return ::testing::TempDir() + "golden_player_frame_" + std::to_string(int(a)) + ".rgb";
+    }
+
+    // The child's work: the player's way there, its frame written to the file, and the exit.
+    static void playerFrame(Arrival a, int64_t k)
+    {
+        if (a == Arrival::SeekedFromTheStart)
+            for (int64_t j = 0; j < 4; ++j) {
+                drawFrame(j, kRunFps);
+                readBack();
+            }
+        plixMusicSeek(kLateBlock);
+        // The device clock would have moved on by the first frame; the offline one is put
+        // where the capture's frame at block 30 is.
+        plixMusicSetOfflineTime(int(frameMs(k, kRunFps)));
+        bool ok = drawAtClock(k, kRunFps);
+        const std::vector<uint8_t> rgb = readBack();
+        std::ofstream out(playerFramePath(a), std::ios::binary);
+        ok = ok && out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size())).good();
+        out.close();
+        std::_Exit(ok ? 0 : 1);
+    }
+
+    // The capture's frame k after every frame before it, drawn once for both cases.
+    static const std::vector<uint8_t>& captureFrame(int64_t k)
+    {
+        static const std::vector<uint8_t> frame = [k] {
+            for (int64_t j = 0; j < k; ++j) {
+                drawFrame(j, kRunFps);
+                readBack();
+            }
+            drawFrame(k, kRunFps);
+            return readBack();
+        }();
+        return frame;
+    }
+};
+
+TEST_P(LateArrival, ShowsTheCapturesFrame)
+{
+    const Arrival a = GetParam();
+    const int64_t k = firstFrameAt(kLateBlock, kRunFps);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(playerFrame(a, k), ::testing::ExitedWithCode(0), "");
+
+    std::ifstream in(playerFramePath(a), std::ios::binary);
+    const std::vector<uint8_t> player((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t>& capture = captureFrame(k);
+    ASSERT_EQ(player.size(), capture.size()) << "the player's frame was not written whole";
+    const Comparison c = compare(player, capture, 0);
+    EXPECT_EQ(c.differing, 0) << c.differing << " pixels differ from the capture's frame " << k << " (block "
+                              << frameBlocks(k, kRunFps) << "), largest by " << c.largest << " levels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, LateArrival, ::testing::Values(Arrival::StartedThere, Arrival::SeekedFromTheStart),
+                         [](const ::testing::TestParamInfo<Arrival>& info) {
+                             return std::string(info.param == Arrival::StartedThere ? "StartedThere" : "Seeked");
+                         });
 
 } // namespace

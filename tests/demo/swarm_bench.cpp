@@ -2,6 +2,7 @@
 // 3000 boxes, 3000 streamers) alone, the whole scene, and the same GL work issued as plain
 // calls (the floor). The Director's fixed passes are measured in boxfield_benchmark.
 #include "demo/director.h"
+#include "demo/scene_tables.h"
 #include "demo/scenes.h"
 #include "demo/swarm.h"
 #include "engine/geometry/boxes.h"
@@ -22,6 +23,7 @@ constexpr float kBenchTime = 4.0f;
 void generation(benchmark::State& state)
 {
     static float points[3 * kSwarmCount], sizes[3 * kSwarmCount], streamers[3 * kSwarmCount];
+    fillSceneTables(); // the streamers' table, as loading draws it
     float t = kBenchTime;
     for (auto _ : state) {
         buildStreamers(t, streamers);

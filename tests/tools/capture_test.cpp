@@ -224,28 +224,9 @@ TEST_F(CaptureGrid, PiecesCoverTheRangeInOrderAndShrinkTowardsTheEnd)
     EXPECT_EQ(videoPieceAlignment(7), 7);
 }
 
-TEST_F(CaptureGrid, CatchUpReplaysEveryFirstUseBeforeTheRange)
+TEST_F(CaptureGrid, WindowsAreFoundAsTheDirectorComparesTheirStarts)
 {
     const int fps = 60;
-    // From scratch at block 20: the first frames of the windows from 0 to 19.85 and the
-    // late first use given (block 9 here), in order.
-    const int64_t first = firstFrameAt(20.0, fps);
-    const int64_t late = firstFrameAt(9.0, fps);
-    std::vector<int64_t> expected;
-    for (double w : {0.0, 8.0, 9.0, 10.0, 16.0, 18.0, 19.85})
-        expected.push_back(firstFrameAt(w, fps));
-    EXPECT_EQ(catchUpFrames(-1, first, fps, {late}), expected);
-
-    // A worker already past block 16 needs only what lies after its last frame.
-    const int64_t done = firstFrameAt(17.0, fps);
-    EXPECT_EQ(catchUpFrames(done, first, fps, {late}),
-              (std::vector<int64_t>{firstFrameAt(18.0, fps), firstFrameAt(19.85, fps)}));
-    // Nothing to replay at the start, nor right after the last frame drawn, nor for a
-    // range that starts on a window's first frame (it draws that frame itself).
-    EXPECT_TRUE(catchUpFrames(-1, 0, fps).empty());
-    EXPECT_TRUE(catchUpFrames(99, 100, fps).empty());
-    EXPECT_EQ(catchUpFrames(-1, firstFrameAt(8.0, fps), fps), std::vector<int64_t>{0});
-
     // 19.85 is compared in double precision, as the Director compares it.
     const int64_t k = firstFrameAt(19.85, fps);
     EXPECT_EQ(sceneWindowOf(frameBlocks(k, fps)), 5);
@@ -336,8 +317,4 @@ TEST_F(CaptureGrid, TimeLeftPricesUnseenScenesByTheirMeasuredWeight)
     // left is one piece, which its one worker draws alone at the frame costs measured.
     EXPECT_NEAR(t.secondsLeft(1.0, {}), left / 2, 1e-6);
     EXPECT_NEAR(t.secondsLeft(1.0, {{10, range.end}}), left, 1e-6);
-    // Frames drawn before each piece: those still to come are priced like those so far.
-    t.extraWork(400000);
-    t.piecesHandedOut(2, 4);
-    EXPECT_NEAR(t.secondsLeft(2.4, {}), left + 0.4, 1e-6); // 2.4 s of work in 2.4 s
 }

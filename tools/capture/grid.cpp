@@ -21,22 +21,6 @@ FrameRange captureRange(double startBlocks, double endBlocks, int fps, int64_t t
     return r;
 }
 
-std::vector<int64_t> catchUpFrames(int64_t lastDrawn, int64_t first, int fps, const std::vector<int64_t>& firstUses)
-{
-    std::vector<int64_t> frames;
-    auto add = [&](int64_t k) {
-        if (k > lastDrawn && k < first)
-            frames.push_back(k);
-    };
-    for (const SceneWindow& w : sceneWindows())
-        add(firstFrameAt(w.start, fps));
-    for (int64_t k : firstUses)
-        add(k);
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-    return frames;
-}
-
 std::vector<FrameRange> splitRange(FrameRange range, int jobs, int64_t align, int64_t minFrames)
 {
     std::vector<FrameRange> pieces;

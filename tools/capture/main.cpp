@@ -298,7 +298,6 @@ int main(int argc, char** argv)
         w.busy = order.first < order.end;
         w.piece = {order.first, order.end};
         w.nextInPiece = order.first;
-        timeLeft.piecesHandedOut(int64_t(nextPiece), int64_t(pieces.size()));
         return writeWhole(w.socket, &order, sizeof order);
     };
 
@@ -389,11 +388,6 @@ int main(int argc, char** argv)
             case ReportKind::Ready:
                 ws.startupMicros = r.drawMicros;
                 handOut(i);
-                break;
-            case ReportKind::CatchUp:
-                ++ws.catchUpFrames;
-                ws.catchUpMicros += r.drawMicros;
-                timeLeft.extraWork(r.drawMicros);
                 break;
             case ReportKind::Frame: {
                 if (r.frame < range.first || r.frame >= range.end)

@@ -8,7 +8,6 @@
 
 enum class ReportKind : int32_t {
     Ready = 1,     // start-up done; drawMicros holds its duration
-    CatchUp = 2,   // one frame drawn off screen to bring first-use state up to date
     Frame = 3,     // one frame of the range drawn and written
     PieceDone = 4, // the piece last handed out is finished (its video segment closed)
     Failed = 5,    // the worker stops: glError holds errno (0 if none), frame the frame,

@@ -66,18 +66,6 @@ void TimeLeft::frameDone(int64_t k, int64_t drawMicros, double at)
         recent_.pop_front();
 }
 
-void TimeLeft::extraWork(int64_t micros)
-{
-    work_ += double(micros);
-    extra_ += double(micros);
-}
-
-void TimeLeft::piecesHandedOut(int64_t handed, int64_t total)
-{
-    handed_ = handed;
-    pieces_ = total;
-}
-
 double TimeLeft::frameCost(int window) const
 {
     if (done_[size_t(window)] >= 2)
@@ -100,8 +88,6 @@ double TimeLeft::secondsLeft(double elapsed, const std::vector<FrameRange>& busy
         cost[w] = frameCost(w);
         remaining += double(left_[size_t(w)]) * cost[w];
     }
-    if (handed_ > 0 && pieces_ > handed_)
-        remaining += extra_ / double(handed_) * double(pieces_ - handed_);
     // The recent frames against their windows' means: above 1 when the machine has got
     // busier, below when it has calmed down. Only once there is a fair sample.
     double recentSpent = 0.0, recentExpected = 0.0;
@@ -194,11 +180,9 @@ std::string timingReport(const CaptureStats& s, const CaptureOptions& o, int job
         if (slowest < 0 || f.drawMicros > s.frames[size_t(slowest)].drawMicros)
             slowest = i;
     }
-    int64_t startup = 0, catchFrames = 0, catchMicros = 0, peakKb = 0, encoderKb = 0;
+    int64_t startup = 0, peakKb = 0, encoderKb = 0;
     for (const WorkerStat& w : s.workers) {
         startup = std::max(startup, w.startupMicros);
-        catchFrames += w.catchUpFrames;
-        catchMicros += w.catchUpMicros;
         peakKb = std::max(peakKb, w.peakKb);
         encoderKb = std::max(encoderKb, w.encoderPeakKb);
     }
@@ -206,9 +190,6 @@ std::string timingReport(const CaptureStats& s, const CaptureOptions& o, int job
     if (s.finishSeconds > 0)
         r += format(", putting the video together %.1f s", s.finishSeconds);
     r += "\n";
-    if (catchFrames > 0)
-        r += format("  %lld earlier frames drawn first (%.1f s), so late starts match\n",
-                    static_cast<long long>(catchFrames), catchMicros / 1e6);
     if (count > 0) {
         const int64_t k = s.range.first + slowest;
         r += format("one frame in one worker: %.1f ms to draw (slowest %.1f ms,\n", drawTotal / 1000.0 / count,

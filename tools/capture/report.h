@@ -22,15 +22,12 @@ struct WorkerStat {
     int64_t startupMicros = 0;
     int64_t peakKb = 0;        // the worker's own peak resident memory
     int64_t encoderPeakKb = 0; // its encoders' largest
-    int64_t catchUpFrames = 0;
-    int64_t catchUpMicros = 0;
 };
 
 // The time left, from what each scene window has cost so far: a window not yet reached
 // is priced by the costs measured on this machine relative to the windows already seen
-// (the swarm and the cross-fade into it cost the most), the frames a worker draws first on each new
-// piece by what they cost so far, and the work left is divided by the rate the workers
-// have achieved together; near the end, the slowest piece still being drawn bounds it,
+// (the swarm and the cross-fade into it cost the most), and the work left is divided by
+// the rate the workers have achieved together; near the end, the slowest piece still being drawn bounds it,
 // drawn by its one worker at the frame costs measured. The machine's load changes on the
 // way: what the last frames cost against their windows' means scales everything left.
 class TimeLeft
@@ -39,8 +36,6 @@ class TimeLeft
     TimeLeft(FrameRange range, int fps);
     // at: seconds into the drawing when the frame was reported.
     void frameDone(int64_t k, int64_t drawMicros, double at = 0.0);
-    void extraWork(int64_t micros); // frames drawn again before a mid-demo start
-    void piecesHandedOut(int64_t handed, int64_t total);
     // Seconds left after elapsed seconds of drawing, while the workers' pieces still hold
     // the given frames (busyLeft); -1 before there is anything to go by.
     double secondsLeft(double elapsed, const std::vector<FrameRange>& busyLeft) const;
@@ -54,8 +49,6 @@ class TimeLeft
     std::vector<double> spent_; // measured micros per window
     std::vector<int64_t> done_; // frames done per window
     double work_ = 0.0;         // every measured micro
-    double extra_ = 0.0;        // of which drawn before a piece
-    int64_t handed_ = 0, pieces_ = 0;
     struct Recent {
         double at;
         int window;

@@ -190,8 +190,6 @@ int runWorker(const WorkerSetup& setup, int socket)
     std::vector<uint8_t> drawn(o.supersample > 1 ? size_t(drawWidth) * drawHeight * 3 : 0);
     std::vector<uint8_t> rgb[2] = {std::vector<uint8_t>(size_t(o.width) * o.height * 3),
                                    std::vector<uint8_t>(size_t(o.width) * o.height * 3)};
-    int64_t lastDrawn = -1;
-    const std::vector<int64_t> firstUses = lateFirstUseFrames(o.fps);
     for (;;) {
         WorkerOrder order{};
         if (!readWhole(socket, &order, sizeof order))
@@ -199,15 +197,8 @@ int runWorker(const WorkerSetup& setup, int socket)
         if (order.first >= order.end)
             break;
 
-        for (int64_t k : catchUpFrames(lastDrawn, order.first, o.fps, firstUses)) {
-            const auto t = Clock::now();
-            directorSeed = directorSeedBefore(startSeed, k);
-            drawFrame(k, o.fps);
-            plixSwapBuffers();
-            lastDrawn = k;
-            if (!send(socket, ReportKind::CatchUp, setup.index, k, microsSince(t), 0, takeGLError()))
-                return 1;
-        }
+        // Loading has filled every table a scene keeps, so a piece starts at its first frame;
+        // only the grain's stream, which moves on every frame drawn, is put where a whole run has it.
         directorSeed = directorSeedBefore(startSeed, order.first);
 
         int pipeFd = -1;
@@ -254,7 +245,6 @@ int runWorker(const WorkerSetup& setup, int socket)
             const int64_t draw = microsSince(t);
             const uint32_t error = takeGLError();
             plixSwapBuffers();
-            lastDrawn = k;
 
             if (!(ok = finishWrite()))
                 break;
