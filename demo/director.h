@@ -13,8 +13,9 @@ struct Texture;
 extern uint32_t directorSeed;
 
 // directorSeed as it stands before frame k of a run that started it at startSeed: the
-// stream advanced by the Director's two draws for each of the k frames before. Lets a
-// program that draws a frame out of order give it the grain a whole run gives it.
+// stream jumped ahead (randomStateAfter) by the Director's two draws for each of the k
+// frames before. Lets a program that draws a frame out of order give it the grain a whole
+// run gives it.
 uint32_t directorSeedBefore(uint32_t startSeed, int64_t k);
 
 // One frame for the music's time: reads the clock and the spectrum, then draws.

@@ -46,13 +46,18 @@ struct Field {
     explicit Field(float t) { buildBoxField(t, centres.data(), halves.data()); }
 };
 
-TEST(BoxFieldLayout, DrawsPerFrameStayWithinTheirRange)
+TEST(BoxFieldLayout, DrawsPerFrameStayWithinTheirRangeAndDoNotMoveWithTime)
 {
-    for (float t : {0.1f, 3.0f, 8.99f}) {
+    // The same count at every time: the swarm's table starts where the field's draws end.
+    int first = -1;
+    for (float t : {0.1f, 3.0f, 8.25f, 8.99f}) {
         Field field(t);
         const int draws = drawsSince(kBoxFieldSeed, randomState);
         EXPECT_GE(draws, 50000) << "t = " << t;
         EXPECT_LE(draws, 60000) << "t = " << t;
+        if (first < 0)
+            first = draws;
+        EXPECT_EQ(draws, first) << "t = " << t;
     }
 }
 

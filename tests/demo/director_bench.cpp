@@ -349,7 +349,7 @@ void compare(benchmark::State& state, void (*ours)(float), void (*floor)(float),
     openOnce();
     buildFloorResources();
     setBands();
-    ours(t), floor(t), glFinish(); // first use, and the driver's code for the states
+    ours(t), floor(t), glFinish(); // the driver's code for the states
     double oursTotal = 0, floorTotal = 0;
     for (auto _ : state) {
         const double a = finishedMs(ours, t);

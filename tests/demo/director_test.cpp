@@ -311,11 +311,21 @@ TEST_F(DirectorFrameTest, FrozenTimeline_OnlyTheGrainMoves)
     EXPECT_EQ(countDifferentPixels(quiet, readFrame()), 0);
 }
 
+TEST_F(DirectorFrameTest, GrainStreamJumpsToWhereTheFramesTakeIt)
+{
+    const uint32_t start = directorSeed;
+    for (int k = 0; k < 3; ++k)
+        drawDemoFrame(4.5f + 0.1f * float(k), kSilence);
+    EXPECT_EQ(directorSeed, directorSeedBefore(start, 3));
+    EXPECT_EQ(directorSeedBefore(start, 0), start);
+    EXPECT_NE(directorSeedBefore(start, 2), directorSeedBefore(start, 3));
+}
+
 TEST_F(DirectorFrameTest, GrainLeavesTheScenesRandomStreamAlone)
 {
     // The generator after the frame is where the scenes alone leave it.
     const float t = 4.5f;
-    drawDemoFrame(t, kSilence); // first use of the scene's tables
+    drawDemoFrame(t, kSilence); // the driver's first pass over these states
     SceneCallInfo calls[kMaxSceneCalls];
     const int count = scenesAt(t, &glowChain->levels[0], calls);
     randomState = 12345;
@@ -329,9 +339,8 @@ TEST_F(DirectorFrameTest, GrainLeavesTheScenesRandomStreamAlone)
 
 TEST_F(DirectorFrameTest, FrameLoopAllocatesNothing)
 {
-    // The first pass meets the tables' first use and lets the GL driver compile the state
-    // combinations it has not seen (its shader compiler allocates with new); the second
-    // pass is the steady frame loop.
+    // The first pass lets the GL driver compile the state combinations it has not seen (its shader compiler allocates
+    // with new); the second pass is the steady frame loop.
     const float bands[4] = {5.0f, 2.0f, 1.0f, 0.5f};
     // A handful of moments only: the software rasterizer keeps a bounded cache of compiled
     // state variants, and a longer round would evict and recompile them (the sparkle and box

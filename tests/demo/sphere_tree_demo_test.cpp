@@ -111,7 +111,7 @@ TEST_F(DemoTest, FrameLoopAllocatesNothing)
 {
     const float times[] = {8.2f, 9.5f, 11.0f, 13.5f, 15.2f, 16.5f, 17.9f, 18.5f, 19.9f, 20.6f};
     for (float t : times)
-        drawDemoFrame(t, kBands); // first use of tables and of the driver's state variants
+        drawDemoFrame(t, kBands); // the driver's first use of these state variants
     startCountingAllocations();
     for (float t : times)
         drawDemoFrame(t, kBands);

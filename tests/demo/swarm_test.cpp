@@ -2,6 +2,7 @@
 // the moments without a direction (t = 0, a point at the centre), the white ground, the
 // eyelid's numbers. Its frames through the Director are golden frames (golden_test.cpp).
 #include "demo/assets.h"
+#include "demo/boxfield.h"
 #include "demo/director.h"
 #include "demo/scenes.h"
 #include "demo/swarm.h"
@@ -32,6 +33,17 @@ class Swarm : public DemoTest
 double length(const float v[3])
 {
     return std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+}
+
+// On the swarm's first frame (block 28) the box field draws first, into the cross-fade's
+// picture; loading draws the table from where the field's layout leaves the generator.
+TEST_F(Swarm, TableStartsWhereTheBoxFieldLeavesTheGenerator)
+{
+    std::vector<float> centres(3 * kBoxFieldCount), halves(3 * kBoxFieldCount);
+    buildBoxField(28.0f - 19.75f, centres.data(), halves.data());
+    const float* table = swarmTable();
+    for (int j = 0; j < kSwarmCount; ++j)
+        ASSERT_EQ(table[j], randomFloat()) << "value " << j;
 }
 
 TEST(SwarmLayout, CameraClosesInFrom90To40)

@@ -49,6 +49,23 @@ TEST_F(Random, SequenceFromZeroSharedByBothKinds)
     EXPECT_EQ(randomInt(), 3628);
 }
 
+TEST_F(Random, JumpingAheadLandsWhereTheDrawsWould)
+{
+    for (uint32_t start : {0u, 143613u, 0xFFFFFFFFu}) {
+        for (uint64_t n : {0u, 1u, 2u, 3u, 1000u, 73728u}) {
+            randomState = start;
+            for (uint64_t i = 0; i < n; ++i)
+                randomInt();
+            EXPECT_EQ(randomStateAfter(start, n), randomState) << "from " << start << ", " << n << " draws";
+        }
+    }
+    // The generator runs through all 2^32 states before it repeats, so counts wrap there.
+    EXPECT_EQ(randomStateAfter(12345u, 1ull << 32), 12345u);
+    EXPECT_EQ(randomStateAfter(12345u, (1ull << 32) + 5), randomStateAfter(12345u, 5));
+    EXPECT_EQ(randomStateAfter(7u, UINT64_MAX), stateBefore(7u));
+    EXPECT_EQ(randomStateAfter(randomStateAfter(7u, 123456789u), 987654321u), randomStateAfter(7u, 1111111110u));
+}
+
 TEST_F(Random, FloatScaleReachesJustAboveOne)
 {
     struct Case {

@@ -108,11 +108,27 @@ void reportSpinTableDraws(const Texture* texture, const Camera& camera)
     std::_Exit(0);
 }
 
+// Made by the program before any batch: making them takes the draws, the first batch none.
+void reportDrawsWithTablesMadeFirst(const Texture* texture, const Camera& camera)
+{
+    const float position[3] = {0, 0, -1};
+    randomState = 4711;
+    makeSpinTables();
+    const int made = drawsSince(4711);
+    const uint32_t after = randomState;
+    drawParticles(texture, position, nullptr, nullptr, nullptr, nullptr, 1, camera, 0.1f, 1.0f, PF_RANDOM_SPIN, 0);
+    std::fprintf(stderr, "batches %zu, made with %d draws, then %d\n", batches.size(), made, drawsSince(after));
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
 // The spin tables are made once per process, so the first batch is drawn in a fresh one.
 TEST_F(ParticleTest, FirstBatchTakes1024DrawsFromTheSharedGenerator)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(reportSpinTableDraws(&texture, camera), ::testing::ExitedWithCode(0), "batches 2, draws 1024 then 0");
+    EXPECT_EXIT(reportDrawsWithTablesMadeFirst(&texture, camera), ::testing::ExitedWithCode(0),
+                "batches 1, made with 1024 draws, then 0");
 }
 
 TEST_F(ParticleTest, OrderWithAndWithoutSorting)
