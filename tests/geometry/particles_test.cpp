@@ -94,41 +94,35 @@ int drawsSince(uint32_t from)
     return -1;
 }
 
-// Draws two single-particle batches and reports how many generator steps each took.
-void reportSpinTableDraws(const Texture* texture, const Camera& camera)
+// Draws two single-particle batches, after making the spin tables itself when asked, and
+// reports how many generator steps making them and each batch took.
+void reportSpinTableDraws(const Texture* texture, const Camera& camera, bool madeFirst)
 {
     const float position[3] = {0, 0, -1};
     randomState = 4711;
-    drawParticles(texture, position, nullptr, nullptr, nullptr, nullptr, 1, camera, 0.1f, 1.0f, PF_RANDOM_SPIN, 0);
-    const int first = drawsSince(4711);
-    const uint32_t after = randomState;
-    drawParticles(texture, position, nullptr, nullptr, nullptr, nullptr, 1, camera, 0.1f, 1.0f, PF_RANDOM_SPIN, 0);
-    std::fprintf(stderr, "batches %zu, draws %d then %d\n", batches.size(), first, drawsSince(after));
-    std::fflush(stderr);
-    std::_Exit(0);
-}
-
-// Made by the program before any batch: making them takes the draws, the first batch none.
-void reportDrawsWithTablesMadeFirst(const Texture* texture, const Camera& camera)
-{
-    const float position[3] = {0, 0, -1};
-    randomState = 4711;
-    makeSpinTables();
+    if (madeFirst)
+        makeSpinTables();
     const int made = drawsSince(4711);
-    const uint32_t after = randomState;
-    drawParticles(texture, position, nullptr, nullptr, nullptr, nullptr, 1, camera, 0.1f, 1.0f, PF_RANDOM_SPIN, 0);
-    std::fprintf(stderr, "batches %zu, made with %d draws, then %d\n", batches.size(), made, drawsSince(after));
+    int draws[2] = {};
+    for (int& d : draws) {
+        const uint32_t from = randomState;
+        drawParticles(texture, position, nullptr, nullptr, nullptr, nullptr, 1, camera, 0.1f, 1.0f, PF_RANDOM_SPIN, 0);
+        d = drawsSince(from);
+    }
+    std::fprintf(stderr, "batches %zu, draws %d, %d then %d\n", batches.size(), made, draws[0], draws[1]);
     std::fflush(stderr);
     std::_Exit(0);
 }
 
-// The spin tables are made once per process, so the first batch is drawn in a fresh one.
-TEST_F(ParticleTest, FirstBatchTakes1024DrawsFromTheSharedGenerator)
+// The spin tables are made once per process, so each case runs in a fresh one: by the first
+// batch, or by the program before any batch (which then takes no draws).
+TEST_F(ParticleTest, SpinTablesTake1024DrawsFromTheSharedGeneratorOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(reportSpinTableDraws(&texture, camera), ::testing::ExitedWithCode(0), "batches 2, draws 1024 then 0");
-    EXPECT_EXIT(reportDrawsWithTablesMadeFirst(&texture, camera), ::testing::ExitedWithCode(0),
-                "batches 1, made with 1024 draws, then 0");
+    EXPECT_EXIT(reportSpinTableDraws(&texture, camera, false), ::testing::ExitedWithCode(0),
+                "batches 2, draws 0, 1024 then 0");
+    EXPECT_EXIT(reportSpinTableDraws(&texture, camera, true), ::testing::ExitedWithCode(0),
+                "batches 2, draws 1024, 0 then 0");
 }
 
 TEST_F(ParticleTest, OrderWithAndWithoutSorting)
