@@ -27,9 +27,10 @@ struct WorkerStat {
 // The time left, from what each scene window has cost so far: a window not yet reached
 // is priced by the costs measured on this machine relative to the windows already seen
 // (the swarm and the cross-fade into it cost the most), and the work left is divided by
-// the rate the workers have achieved together; near the end, the slowest piece still being drawn bounds it,
-// drawn by its one worker at the frame costs measured. The machine's load changes on the
-// way: what the last frames cost against their windows' means scales everything left.
+// the rate the workers have achieved together; near the end, the slowest piece still
+// being drawn bounds it, drawn by its one worker at the frame costs measured. The
+// machine's load changes on the way: what the last frames cost against their windows'
+// means scales everything left.
 class TimeLeft
 {
   public:

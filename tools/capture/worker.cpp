@@ -197,8 +197,9 @@ int runWorker(const WorkerSetup& setup, int socket)
         if (order.first >= order.end)
             break;
 
-        // Loading has filled every table a scene keeps, so a piece starts at its first frame;
-        // only the grain's stream, which moves on every frame drawn, is put where a whole run has it.
+        // Loading has filled every table a scene keeps, so a piece starts at its first
+        // frame; only the grain's stream, which moves on with every frame drawn, is put
+        // where a whole run has it.
         directorSeed = directorSeedBefore(startSeed, order.first);
 
         int pipeFd = -1;
