@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -377,9 +378,16 @@ constexpr int kRunFps = 1; // the coarsest grid the capture draws
 class LateArrival : public GoldenRun, public ::testing::WithParamInterface<Arrival>
 {
   protected:
-    static std::string playerFramePath(Arrival a)
+    // Named once by the parent after its process, and handed to the child (which runs the
+    // test body again up to the EXPECT_EXIT) in the environment: runs of other builds at the
+    // same time keep to their own files.
+    static std::string playerFramePath()
     {
-        return ::testing::TempDir() + "golden_player_frame_" + std::to_string(int(a)) + ".rgb";
+        if (!std::getenv("GOLDEN_PLAYER_FRAME")) {
+            const std::string path = ::testing::TempDir() + "golden_player_frame_" + std::to_string(getpid()) + ".rgb";
+            setenv("GOLDEN_PLAYER_FRAME", path.c_str(), 1);
+        }
+        return std::getenv("GOLDEN_PLAYER_FRAME");
     }
 
     // The child's work: the player's way there, its frame written to the file, and the exit.
@@ -396,7 +404,7 @@ class LateArrival : public GoldenRun, public ::testing::WithParamInterface<Arriv
         plixMusicSetOfflineTime(int(frameMs(k, kRunFps)));
         bool ok = drawAtClock(k, kRunFps);
         const std::vector<uint8_t> rgb = readBack();
-        std::ofstream out(playerFramePath(a), std::ios::binary);
+        std::ofstream out(playerFramePath(), std::ios::binary);
         ok = ok && out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size())).good();
         out.close();
         std::_Exit(ok ? 0 : 1);
@@ -421,11 +429,14 @@ TEST_P(LateArrival, ShowsTheCapturesFrame)
 {
     const Arrival a = GetParam();
     const int64_t k = firstFrameAt(kLateBlock, kRunFps);
+    const std::string path = playerFramePath();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(playerFrame(a, k), ::testing::ExitedWithCode(0), "");
 
-    std::ifstream in(playerFramePath(a), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> player((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    fs::remove(path);
     const std::vector<uint8_t>& capture = captureFrame(k);
     ASSERT_EQ(player.size(), capture.size()) << "the player's frame was not written whole";
     const Comparison c = compare(player, capture, 0);
