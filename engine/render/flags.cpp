@@ -1,7 +1,9 @@
-// applyRenderFlags is the one owner of the render-state enables: every draw passes its
-// word through it. Also the helpers that switch texture units and client arrays off.
+// applyRenderFlags turns a draw's word into the render-state switches, which it sets
+// through the state helper like every other pass. Also the helpers that switch texture
+// units and client arrays off.
 #include "engine/render/flags.h"
 
+#include "engine/render/gl_state.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 
@@ -32,10 +34,10 @@ constexpr BlendMode kBlendModes[] = {
 
 void disableTexGen()
 {
-    glDisable(GL_TEXTURE_GEN_Q);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    disableCap(GL_TEXTURE_GEN_Q);
+    disableCap(GL_TEXTURE_GEN_R);
+    disableCap(GL_TEXTURE_GEN_S);
+    disableCap(GL_TEXTURE_GEN_T);
 }
 
 void applyRenderFlags(RenderFlags flags)
@@ -43,23 +45,23 @@ void applyRenderFlags(RenderFlags flags)
     flags &= RENDER_STATE_MASK;
 
     if (flags & RF_NO_CULL) {
-        glDisable(GL_CULL_FACE);
+        disableCap(GL_CULL_FACE);
     } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace((flags & RF_CULL_FRONT) ? GL_FRONT : GL_BACK);
+        enableCap(GL_CULL_FACE);
+        setCullFace((flags & RF_CULL_FRONT) ? GL_FRONT : GL_BACK);
     }
 
     if (flags & RF_NO_DEPTH_TEST) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_FALSE);
+        disableCap(GL_DEPTH_TEST);
+        setDepthFunc(GL_LESS);
+        setDepthMask(false);
     } else {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask((flags & RF_NO_DEPTH_WRITE) ? GL_FALSE : GL_TRUE);
+        enableCap(GL_DEPTH_TEST);
+        setDepthFunc(GL_LESS);
+        setDepthMask((flags & RF_NO_DEPTH_WRITE) == 0);
     }
 
-    glDisable(GL_ALPHA_TEST);
+    disableCap(GL_ALPHA_TEST);
 
     const BlendMode* blend = nullptr;
     for (const BlendMode& mode : kBlendModes) {
@@ -69,24 +71,24 @@ void applyRenderFlags(RenderFlags flags)
         }
     }
     if (blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blend->source, blend->destination);
+        enableCap(GL_BLEND);
+        setBlendFunc(blend->source, blend->destination);
         if (blend->bit == RF_BLEND_ALPHA) {
             // Fully transparent fragments must not write depth either.
-            glEnable(GL_ALPHA_TEST);
-            glAlphaFunc(GL_GREATER, 0.0f);
+            enableCap(GL_ALPHA_TEST);
+            setAlphaFunc(GL_GREATER, 0.0f);
         }
         // Blended layers are drawn over geometry at the same depth, so equal depth passes.
-        glDepthFunc(GL_LEQUAL);
+        setDepthFunc(GL_LEQUAL);
     } else {
-        glDisable(GL_BLEND);
+        disableCap(GL_BLEND);
     }
 
     glShadeModel((flags & RF_FLAT) ? GL_FLAT : GL_SMOOTH);
 
     // The stencil is only ever switched on here; resetFrameState switches it off.
     if (flags & RF_STENCIL_DEC) {
-        glEnable(GL_STENCIL_TEST);
+        enableCap(GL_STENCIL_TEST);
         glStencilFunc(GL_ALWAYS, 1, 0xFFFFFFFFu);
         glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
     }
@@ -96,7 +98,7 @@ void disableTextureUnits()
 {
     for (int unit = 3; unit >= 0; --unit) {
         glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-        glDisable(GL_TEXTURE_2D);
+        disableCap(GL_TEXTURE_2D);
     }
 }
 
