@@ -44,25 +44,6 @@ void applyRenderFlags(RenderFlags flags)
 {
     flags &= RENDER_STATE_MASK;
 
-    if (flags & RF_NO_CULL) {
-        disableCap(GL_CULL_FACE);
-    } else {
-        enableCap(GL_CULL_FACE);
-        setCullFace((flags & RF_CULL_FRONT) ? GL_FRONT : GL_BACK);
-    }
-
-    if (flags & RF_NO_DEPTH_TEST) {
-        disableCap(GL_DEPTH_TEST);
-        setDepthFunc(GL_LESS);
-        setDepthMask(false);
-    } else {
-        enableCap(GL_DEPTH_TEST);
-        setDepthFunc(GL_LESS);
-        setDepthMask((flags & RF_NO_DEPTH_WRITE) == 0);
-    }
-
-    disableCap(GL_ALPHA_TEST);
-
     const BlendMode* blend = nullptr;
     for (const BlendMode& mode : kBlendModes) {
         if (flags & mode.bit) {
@@ -70,19 +51,30 @@ void applyRenderFlags(RenderFlags flags)
             break;
         }
     }
-    if (blend) {
-        enableCap(GL_BLEND);
-        setBlendFunc(blend->source, blend->destination);
-        if (blend->bit == RF_BLEND_ALPHA) {
-            // Fully transparent fragments must not write depth either.
-            enableCap(GL_ALPHA_TEST);
-            setAlphaFunc(GL_GREATER, 0.0f);
-        }
-        // Blended layers are drawn over geometry at the same depth, so equal depth passes.
-        setDepthFunc(GL_LEQUAL);
+
+    if (flags & RF_NO_CULL) {
+        disableCap(GL_CULL_FACE);
     } else {
-        disableCap(GL_BLEND);
+        enableCap(GL_CULL_FACE);
+        setCullFace((flags & RF_CULL_FRONT) ? GL_FRONT : GL_BACK);
     }
+
+    // Each switch is set once to its final value, so a word repeated sends nothing.
+    // Blended layers are drawn over geometry at the same depth, so equal depth passes
+    // (with the depth test off too).
+    setCap(GL_DEPTH_TEST, (flags & RF_NO_DEPTH_TEST) == 0);
+    setDepthFunc(blend ? GL_LEQUAL : GL_LESS);
+    setDepthMask((flags & (RF_NO_DEPTH_TEST | RF_NO_DEPTH_WRITE)) == 0);
+
+    // Fully transparent fragments of an alpha blend must not write depth either.
+    const bool alphaTest = blend && blend->bit == RF_BLEND_ALPHA;
+    setCap(GL_ALPHA_TEST, alphaTest);
+    if (alphaTest)
+        setAlphaFunc(GL_GREATER, 0.0f);
+
+    setCap(GL_BLEND, blend != nullptr);
+    if (blend)
+        setBlendFunc(blend->source, blend->destination);
 
     glShadeModel((flags & RF_FLAT) ? GL_FLAT : GL_SMOOTH);
 

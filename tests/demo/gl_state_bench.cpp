@@ -6,10 +6,13 @@
 // Counters per frame: the switch calls sent, left out, and passed on unchecked (a unit's
 // texture enables); the mean frame times of both ways and their ratio. Every frame ends in
 // glFinish, so the time is the rasterizer's as well as ours.
+//   One word again and again: what a left-out call saves on the processor, without any
+// drawing to hide it (the frame's saving is that times the calls a frame leaves out).
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/director.h"
 #include "demo/timeline.h"
+#include "engine/render/flags.h"
 #include "engine/render/gl_state.h"
 #include "engine/shell/gl.h"
 
@@ -118,5 +121,41 @@ void BM_WholeDemoStateCalls(benchmark::State& state)
     state.counters["ratio"] = skipping / sending;
 }
 BENCHMARK(BM_WholeDemoStateCalls)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// An additive, uncull word applied 1000 times with skipping and 1000 times without,
+// alternately; after the first, every switch it sets is already so.
+void BM_RepeatedWord(benchmark::State& state)
+{
+    openOnce();
+    constexpr int kCalls = 1000;
+    const RenderFlags word = RF_BLEND_ADD | RF_NO_CULL;
+    const auto run = [&](bool skip) {
+        setGLStateSkipping(skip);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            applyRenderFlags(word);
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    };
+    run(true);
+    resetGLStateCounts();
+    applyRenderFlags(word);
+    const long skippedPerWord = glStateCounts().skipped;
+    double skipping = 0, sending = 0;
+    for (auto _ : state) {
+        const double a = run(true);
+        const double b = run(false);
+        skipping += a;
+        sending += b;
+        state.SetIterationTime(a / 1e6);
+    }
+    setGLStateSkipping(true);
+    const double words = double(kCalls) * double(state.iterations());
+    state.counters["skipped_per_word"] = double(skippedPerWord);
+    state.counters["skip_ns"] = 1e3 * skipping / words;
+    state.counters["send_all_ns"] = 1e3 * sending / words;
+    state.counters["ratio"] = skipping / sending;
+    state.counters["ns_saved_per_skip"] = 1e3 * (sending - skipping) / words / double(skippedPerWord);
+}
+BENCHMARK(BM_RepeatedWord)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
