@@ -10,7 +10,9 @@
 #include "engine/render/edge.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/overlays.h"
+#include "engine/render/quads.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -54,7 +56,7 @@ void beginScene(const Scene& scene, int flags)
         resetSceneState(nullptr);
     } else if (scene.over == SceneOver::ClearDepth) {
         // The depth mask may have been left off by the scene underneath.
-        glDepthMask(GL_TRUE);
+        setDepthMask(true);
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
     }
@@ -104,16 +106,7 @@ void filmGrain()
     if (alpha <= 0.0f)
         return;
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
-    glBegin(GL_POLYGON);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
+    drawQuad(GL_POLYGON, kScreenRect, kUnitRect, kCoordUnit0);
 }
 
 void glow()

@@ -12,6 +12,7 @@
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
@@ -242,7 +243,7 @@ void drawCells(const Layout& layout, bool blackPupil, const CellTransform& m, co
     if (cut)
         irisReach(layout.points, kCells, 0.25, std::atan2(m.sinTurn, m.cosTurn), m.scale, m.aspect, reach);
     if (cut || lid) {
-        glEnable(GL_SCISSOR_TEST);
+        enableCap(GL_SCISSOR_TEST);
         glScissor(eye.left, eye.bottom, eye.width, eye.height);
     }
     for (int i = 0; i < kCells; ++i) {
@@ -266,7 +267,7 @@ void drawCells(const Layout& layout, bool blackPupil, const CellTransform& m, co
         glPopMatrix();
     }
     if (cut || lid)
-        glDisable(GL_SCISSOR_TEST);
+        disableCap(GL_SCISSOR_TEST);
 }
 
 } // namespace
@@ -317,9 +318,9 @@ SceneOutline irisScene(float t, float, const int* options, int, Texture* target)
     // Start of frame: 2D view of sceneTarget with the depth test back on, since the
     // orthographic depth range maps the cones' z straight to depth.
     setup2D(0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+    enableCap(GL_DEPTH_TEST);
+    setDepthMask(true);
+    setDepthFunc(GL_LESS);
 
     // Background where no cone reaches; leaves the depth buffer alone.
     drawColourQuad(0.1f, 0.1f, 0.1f, 1.0f, RF_NO_DEPTH_TEST);

@@ -4,6 +4,7 @@
 #include "engine/geometry/mathx.h"
 #include "engine/geometry/particles.h"
 #include "engine/music/music.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -110,6 +111,7 @@ HeadlessContext* openTestContext(const GLFixtureConfig& config)
     glGetIntegerv(GL_DEPTH_BITS, &bits);
     depthBits = bits;
     demoStarted = 1;
+    resetGLState();
     plixInstallHooks();
     const int missing = plixLoadEntryPoints();
     EXPECT_EQ(missing, 0) << "GL entry points missing on the test context";

@@ -4,6 +4,7 @@
 #include "engine/geometry/boxes.h"
 
 #include "engine/render/flags.h"
+#include "engine/render/gl_state.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 
@@ -90,7 +91,7 @@ void put(float*& out, Vec3 v)
 
 void drawBatch(const Batch& batch, int count, bool clearArrays)
 {
-    glPushAttrib(0x000FFFFF);
+    pushStateAttrib(0x000FFFFF);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     if (clearArrays)
         disableClientArrays();
@@ -98,7 +99,7 @@ void drawBatch(const Batch& batch, int count, bool clearArrays)
     glVertexPointer(3, GL_FLOAT, 0, batch.vertices);
     glDrawElements(GL_QUADS, count * kVerticesPerBox, GL_UNSIGNED_INT, batch.indices);
     glPopClientAttrib();
-    glPopAttrib();
+    popStateAttrib();
     vertexCount += count * kVerticesPerBox;
     polygonCount += count * kPolygonsPerBox;
 }

@@ -3,6 +3,7 @@
 // flat-shaded or needs its texture seams repaired per triangle).
 #include "engine/geometry/mesh.h"
 
+#include "engine/render/gl_state.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -154,7 +155,7 @@ void repairSeam(float s[3], float t[3])
 void compileMeshArrays(uint32_t list, const float* positions, const float* normals, const float* texCoords,
                        const float* colours, const int32_t* triangles, int32_t numTriangles)
 {
-    glPushAttrib(0x000FFFFF);
+    pushStateAttrib(0x000FFFFF);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     disableClientArrays();
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -177,7 +178,7 @@ void compileMeshArrays(uint32_t list, const float* positions, const float* norma
     glDrawElements(GL_TRIANGLES, numTriangles * 3, GL_UNSIGNED_INT, triangles);
     glEndList();
     glPopClientAttrib();
-    glPopAttrib();
+    popStateAttrib();
 }
 
 Mesh* buildMesh(const int32_t* triangles, const float* positions, const float* texCoords, const float* colours,

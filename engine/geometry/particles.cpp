@@ -5,6 +5,7 @@
 
 #include "engine/geometry/mathx.h"
 #include "engine/geometry/scratch.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/gl.h"
@@ -272,7 +273,7 @@ void drawParticles(const Texture* texture, const float* positions, const float* 
 
     pushAllState();
     applyRenderFlags(renderFlags | RF_NO_CULL);
-    glDisable(GL_LIGHTING);
+    disableCap(GL_LIGHTING);
     bindTexture(texture, renderFlags);
     for (int32_t start = 0; start < keptCount; start += kParticleBatch) {
         const int32_t n = keptCount - start < kParticleBatch ? keptCount - start : kParticleBatch;

@@ -5,6 +5,9 @@
 #include "engine/overlay/stats.h"
 
 #include "engine/overlay/glyphs.h"
+#include "engine/render/flags.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/quads.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -170,27 +173,16 @@ void plixStatsDraw(double elapsedMs, float time)
 
     setOrthoViewport();
     bindTexture(panelTextures[1], TF_NEAREST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_Q);
+    disableCap(GL_LIGHTING);
+    disableCap(GL_FOG);
+    disableCap(GL_DEPTH_TEST);
+    disableCap(GL_CULL_FACE);
+    disableTexGen();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_BLEND);
+    enableCap(GL_BLEND);
     // Premultiplied: lit text replaces the picture, the backing darkens it, the clear rest
     // of the panel leaves it as it was.
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBegin(GL_POLYGON);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f - sy);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(sx - 1.0f, 1.0f - sy);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(sx - 1.0f, 1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
+    setBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // The panel's top row is at t = 0.
+    drawQuad(GL_POLYGON, {-1.0f, 1.0f - sy, sx - 1.0f, 1.0f}, {0.0f, 1.0f, 1.0f, 0.0f}, kCoordUnit0);
 }

@@ -1,7 +1,9 @@
-// applyRenderFlags is the one owner of the render-state enables: every draw passes its
-// word through it. Also the helpers that switch texture units and client arrays off.
+// applyRenderFlags turns a draw's word into the render-state switches, which it sets
+// through the state helper like every other pass. Also the helpers that switch texture
+// units and client arrays off.
 #include "engine/render/flags.h"
 
+#include "engine/render/gl_state.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 
@@ -32,34 +34,15 @@ constexpr BlendMode kBlendModes[] = {
 
 void disableTexGen()
 {
-    glDisable(GL_TEXTURE_GEN_Q);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    disableCap(GL_TEXTURE_GEN_Q);
+    disableCap(GL_TEXTURE_GEN_R);
+    disableCap(GL_TEXTURE_GEN_S);
+    disableCap(GL_TEXTURE_GEN_T);
 }
 
 void applyRenderFlags(RenderFlags flags)
 {
     flags &= RENDER_STATE_MASK;
-
-    if (flags & RF_NO_CULL) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace((flags & RF_CULL_FRONT) ? GL_FRONT : GL_BACK);
-    }
-
-    if (flags & RF_NO_DEPTH_TEST) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_FALSE);
-    } else {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask((flags & RF_NO_DEPTH_WRITE) ? GL_FALSE : GL_TRUE);
-    }
-
-    glDisable(GL_ALPHA_TEST);
 
     const BlendMode* blend = nullptr;
     for (const BlendMode& mode : kBlendModes) {
@@ -68,25 +51,36 @@ void applyRenderFlags(RenderFlags flags)
             break;
         }
     }
-    if (blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blend->source, blend->destination);
-        if (blend->bit == RF_BLEND_ALPHA) {
-            // Fully transparent fragments must not write depth either.
-            glEnable(GL_ALPHA_TEST);
-            glAlphaFunc(GL_GREATER, 0.0f);
-        }
-        // Blended layers are drawn over geometry at the same depth, so equal depth passes.
-        glDepthFunc(GL_LEQUAL);
+
+    if (flags & RF_NO_CULL) {
+        disableCap(GL_CULL_FACE);
     } else {
-        glDisable(GL_BLEND);
+        enableCap(GL_CULL_FACE);
+        setCullFace((flags & RF_CULL_FRONT) ? GL_FRONT : GL_BACK);
     }
+
+    // Each switch is set once to its final value, so a word repeated sends nothing.
+    // Blended layers are drawn over geometry at the same depth, so equal depth passes
+    // (with the depth test off too).
+    setCap(GL_DEPTH_TEST, (flags & RF_NO_DEPTH_TEST) == 0);
+    setDepthFunc(blend ? GL_LEQUAL : GL_LESS);
+    setDepthMask((flags & (RF_NO_DEPTH_TEST | RF_NO_DEPTH_WRITE)) == 0);
+
+    // Fully transparent fragments of an alpha blend must not write depth either.
+    const bool alphaTest = blend && blend->bit == RF_BLEND_ALPHA;
+    setCap(GL_ALPHA_TEST, alphaTest);
+    if (alphaTest)
+        setAlphaFunc(GL_GREATER, 0.0f);
+
+    setCap(GL_BLEND, blend != nullptr);
+    if (blend)
+        setBlendFunc(blend->source, blend->destination);
 
     glShadeModel((flags & RF_FLAT) ? GL_FLAT : GL_SMOOTH);
 
     // The stencil is only ever switched on here; resetFrameState switches it off.
     if (flags & RF_STENCIL_DEC) {
-        glEnable(GL_STENCIL_TEST);
+        enableCap(GL_STENCIL_TEST);
         glStencilFunc(GL_ALWAYS, 1, 0xFFFFFFFFu);
         glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
     }
@@ -96,7 +90,7 @@ void disableTextureUnits()
 {
     for (int unit = 3; unit >= 0; --unit) {
         glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-        glDisable(GL_TEXTURE_2D);
+        disableCap(GL_TEXTURE_2D);
     }
 }
 

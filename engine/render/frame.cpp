@@ -3,6 +3,8 @@
 // current target and the overlay's line counter at the top.
 #include "engine/render/frame.h"
 
+#include "engine/render/gl_state.h"
+#include "engine/render/quads.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -12,12 +14,12 @@ const Colour clearOnly = {0.0f, 0.0f, 0.0f, 1.0f};
 void setup2D(RenderFlags flags)
 {
     applyRenderFlags(flags | RF_NO_CULL | RF_NO_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
+    disableCap(GL_LIGHTING);
+    disableCap(GL_FOG);
     disableTexGen();
     // Full-screen passes interpolate their colours even when the word asks for flat shading.
     glShadeModel(GL_SMOOTH);
-    glDisable(GL_AUTO_NORMAL);
+    disableCap(GL_AUTO_NORMAL);
     setOrthoViewport();
 }
 
@@ -36,14 +38,14 @@ void clearFrame(const Colour* colour)
 
     pushAllState();
     setOrthoViewport();
-    glDisable(GL_FOG);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
+    disableCap(GL_FOG);
+    disableCap(GL_TEXTURE_2D);
+    disableCap(GL_CULL_FACE);
+    disableCap(GL_DEPTH_TEST);
+    disableCap(GL_LIGHTING);
     // Added onto black with alpha 0, the picture area becomes exactly the colour.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
+    enableCap(GL_BLEND);
+    setBlendFunc(GL_ONE, GL_ONE);
     glColor4f(colour->red, colour->green, colour->blue, colour->alpha);
     drawScreenQuad();
     popAllState();
@@ -52,26 +54,26 @@ void clearFrame(const Colour* colour)
 void resetFrameState(const Colour* colour)
 {
     glFrontFace(GL_CCW);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    enableCap(GL_CULL_FACE);
+    setCullFace(GL_BACK);
 
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDisable(GL_FOG);
+    disableCap(GL_LIGHTING);
+    disableCap(GL_BLEND);
+    disableCap(GL_FOG);
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    enableCap(GL_DEPTH_TEST);
+    setDepthFunc(GL_LEQUAL);
 
     disableTexGen();
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_2D);
+    disableCap(GL_TEXTURE_1D);
+    disableCap(GL_TEXTURE_2D);
 
     glShadeModel(GL_SMOOTH);
-    glEnable(GL_NORMALIZE);
-    glDisable(GL_AUTO_NORMAL);
+    enableCap(GL_NORMALIZE);
+    disableCap(GL_AUTO_NORMAL);
 
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_ALWAYS, 0.0f);
+    enableCap(GL_ALPHA_TEST);
+    setAlphaFunc(GL_ALWAYS, 0.0f);
 
     // GL_LOGIC_OP is the colour-index logic op; in RGBA mode the colour one is what would
     // take effect, so both go off.
@@ -79,14 +81,14 @@ void resetFrameState(const Colour* colour)
                                   GL_POINT_SMOOTH,   GL_SCISSOR_TEST,  GL_STENCIL_TEST, GL_LINE_STIPPLE,
                                   GL_LOGIC_OP,       GL_COLOR_LOGIC_OP};
     for (GLenum cap : offCaps)
-        glDisable(cap);
+        disableCap(cap);
 
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     for (int plane = 0; plane < 6; ++plane)
-        glDisable(GL_CLIP_PLANE0 + plane);
+        disableCap(GL_CLIP_PLANE0 + plane);
 
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glDepthMask(GL_TRUE);
+    setDepthMask(true);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     constexpr GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -100,7 +102,7 @@ void resetFrameState(const Colour* colour)
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
 
     if (antiAlias == 1)
-        glEnable(GL_MULTISAMPLE_ARB);
+        enableCap(GL_MULTISAMPLE_ARB);
 
     if (colour)
         clearFrame(colour);
@@ -113,8 +115,8 @@ void resetSceneState(const Colour* colour)
     applyRenderFlags(0);
     disableTextureUnits();
 
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
+    disableCap(GL_LIGHTING);
+    disableCap(GL_FOG);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
@@ -134,11 +136,6 @@ void drawColourQuad(float red, float green, float blue, float alpha, RenderFlags
     // depth-tested as the word alone says. It is counter-clockwise, so culling keeps it.
     applyRenderFlags(flags);
     glColor4f(red, green, blue, alpha);
-    glBegin(GL_QUADS);
-    glVertex2f(-1.0f, -1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
+    drawQuad(GL_QUADS, kScreenRect, kUnitRect, kNoCoordUnits);
     popAllState();
 }

@@ -7,6 +7,8 @@
 #include "engine/render/glow_programs.h"
 
 #include "engine/geometry/mathx.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/quads.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
@@ -19,16 +21,7 @@ namespace
 // The full viewport as one polygon with texture coordinates 0..1 shifted by (ds, dt).
 void drawShiftedViewport(float ds, float dt)
 {
-    glBegin(GL_POLYGON);
-    glTexCoord2f(ds, dt);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f + ds, dt);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(1.0f + ds, 1.0f + dt);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(ds, 1.0f + dt);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
+    drawQuad(GL_POLYGON, kScreenRect, {ds, dt, 1.0f + ds, 1.0f + dt}, kCoordUnit0);
 }
 
 void blurInto(const Texture& source, Texture& destination, float radius, int taps, const float colour[4])
@@ -38,24 +31,24 @@ void blurInto(const Texture& source, Texture& destination, float radius, int tap
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     bindTexture(&source, TF_CLAMP);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_ALPHA_TEST);
-    glDepthMask(GL_FALSE);
+    disableCap(GL_LIGHTING);
+    disableCap(GL_FOG);
+    disableCap(GL_DEPTH_TEST);
+    disableCap(GL_CULL_FACE);
+    disableCap(GL_TEXTURE_GEN_S);
+    disableCap(GL_TEXTURE_GEN_T);
+    disableCap(GL_ALPHA_TEST);
+    setDepthMask(false);
     glColor4fv(colour);
     for (int j = 0; j < taps; ++j) {
         const double theta = j * 2.0 * PI_APPROX / taps;
         const double ds = std::sin(theta) * radius / destination.width;
         const double dt = std::cos(theta) * radius / destination.height;
         if (j == 0) {
-            glDisable(GL_BLEND);
+            disableCap(GL_BLEND);
         } else {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
+            enableCap(GL_BLEND);
+            setBlendFunc(GL_ONE, GL_ONE);
         }
         drawShiftedViewport(static_cast<float>(ds), static_cast<float>(dt));
     }
@@ -69,8 +62,8 @@ void squareLevel(Texture& level, int squarings)
     for (int n = 0; n < squarings; ++n) {
         bindTexture(&level, 0);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+        enableCap(GL_BLEND);
+        setBlendFunc(GL_ZERO, GL_SRC_COLOR);
         drawShiftedViewport(0.0f, 0.0f);
     }
     copyFrameToTarget(&level);

@@ -16,6 +16,8 @@
 #include "engine/geometry/mathx.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/quads.h"
 #include "engine/render/shaders.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
@@ -308,30 +310,38 @@ void setSampling(const Texture& texture, RenderFlags flags)
 
 void flatState()
 {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_FALSE);
+    disableCap(GL_LIGHTING);
+    disableCap(GL_FOG);
+    disableCap(GL_DEPTH_TEST);
+    disableCap(GL_CULL_FACE);
+    disableCap(GL_ALPHA_TEST);
+    disableCap(GL_BLEND);
+    setDepthMask(false);
 }
 
 // The full viewport as one polygon, with each tap's coordinates as the blended passes
 // give them to the GL: the corner plus the tap's offset, times the texture's scale.
+struct Taps {
+    const float* ds;
+    const float* dt;
+    int taps;
+    const Texture* source;
+};
+
+void tapCoordinates(float u, float v, const void* context)
+{
+    const Taps& t = *static_cast<const Taps*>(context);
+    for (int k = 0; k < coordinates(t.taps); ++k) {
+        const int a = 2 * k, b = std::min(2 * k + 1, t.taps - 1);
+        multiTexCoord4f(GL_TEXTURE0_ARB + k, (u + t.ds[a]) * t.source->scaleS, (v + t.dt[a]) * t.source->scaleT,
+                        (u + t.ds[b]) * t.source->scaleS, (v + t.dt[b]) * t.source->scaleT);
+    }
+}
+
 void drawTaps(const float* ds, const float* dt, int taps, const Texture& source)
 {
-    constexpr float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    glBegin(GL_POLYGON);
-    for (const auto& c : corners) {
-        for (int k = 0; k < coordinates(taps); ++k) {
-            const int a = 2 * k, b = std::min(2 * k + 1, taps - 1);
-            multiTexCoord4f(GL_TEXTURE0_ARB + k, (c[0] + ds[a]) * source.scaleS, (c[1] + dt[a]) * source.scaleT,
-                            (c[0] + ds[b]) * source.scaleS, (c[1] + dt[b]) * source.scaleT);
-        }
-        glVertex2f(2.0f * c[0] - 1.0f, 2.0f * c[1] - 1.0f);
-    }
-    glEnd();
+    const Taps t = {ds, dt, taps, &source};
+    drawQuadWith(GL_POLYGON, kScreenRect, tapCoordinates, &t);
 }
 
 void bindTaps(const TapVertexProgram& v)
@@ -411,7 +421,7 @@ void warmUp(ShaderProgram* vertex, ShaderProgram* fragment)
 // What the blended passes leave behind in the state the pops do not restore.
 void leaveBlendedPassState()
 {
-    glBlendFunc(GL_ONE, GL_ONE);
+    setBlendFunc(GL_ONE, GL_ONE);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
@@ -524,6 +534,6 @@ bool drawGlowWithPrograms(const TextureChain* chain, float weight, int skip, int
     popAllState();
     // The blended composition leaves the additive factors set once it has added a level.
     if (chain->count - 1 > std::max(skip, 0))
-        glBlendFunc(GL_ONE, GL_ONE);
+        setBlendFunc(GL_ONE, GL_ONE);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/render/frame.h"
 #include "engine/render/overlays.h"
 
+#include "engine/render/quads.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
@@ -10,19 +11,7 @@
 namespace
 {
 
-struct Corner {
-    float s, t, x, y;
-};
-
-void drawPolygon(const Corner (&corners)[4])
-{
-    glBegin(GL_POLYGON);
-    for (const Corner& c : corners) {
-        glTexCoord2f(c.s, c.t);
-        glVertex2f(c.x, c.y);
-    }
-    glEnd();
-}
+constexpr QuadRect kPictureRect = {-1.5f, -1.5f, 1.5f, 1.5f};
 
 void beginPicture(const Texture* texture, float alpha, RenderFlags flags)
 {
@@ -39,10 +28,7 @@ void drawPicture(const Texture* texture, float alpha, RenderFlags flags)
 {
     beginPicture(texture, alpha, flags);
     // t runs downwards: a file picture's top row is at t = 0.
-    drawPolygon({{-0.25f, 1.25f, -1.5f, -1.5f},
-                 {1.25f, 1.25f, 1.5f, -1.5f},
-                 {1.25f, -0.25f, 1.5f, 1.5f},
-                 {-0.25f, -0.25f, -1.5f, 1.5f}});
+    drawQuad(GL_POLYGON, kPictureRect, {-0.25f, 1.25f, 1.25f, -0.25f}, kCoordUnit0);
     popAllState();
 }
 
@@ -51,9 +37,6 @@ void drawScaledPicture(const Texture* texture, float alpha, float sx, float sy, 
     beginPicture(texture, alpha, flags);
     glScalef(sx, sy, sz);
     // t runs upwards: a frame copy's bottom row is at t = 0.
-    drawPolygon({{-0.25f, -0.25f, -1.5f, -1.5f},
-                 {1.25f, -0.25f, 1.5f, -1.5f},
-                 {1.25f, 1.25f, 1.5f, 1.5f},
-                 {-0.25f, 1.25f, -1.5f, 1.5f}});
+    drawQuad(GL_POLYGON, kPictureRect, {-0.25f, -0.25f, 1.25f, 1.25f}, kCoordUnit0);
     popAllState();
 }

@@ -3,6 +3,8 @@
 // quads, linear fog and the loading bar shown while the assets are created.
 #include "engine/render/viewport.h"
 
+#include "engine/render/gl_state.h"
+#include "engine/render/quads.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 #include "engine/shell/hooks.h"
@@ -61,7 +63,7 @@ void setOrthoViewport()
 
 void pushAllState()
 {
-    glPushAttrib(kAllStateMask);
+    pushStateAttrib(kAllStateMask);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -72,7 +74,7 @@ void pushAllState()
 
 void popAllState()
 {
-    glPopAttrib();
+    popStateAttrib();
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -83,15 +85,7 @@ void popAllState()
 
 void drawScreenQuad()
 {
-    constexpr float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-    constexpr float coords[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    glBegin(GL_QUADS);
-    for (int i = 0; i < 4; ++i) {
-        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, coords[i][0], coords[i][1]);
-        glMultiTexCoord2fARB(GL_TEXTURE1_ARB, coords[i][0], coords[i][1]);
-        glVertex2f(corners[i][0], corners[i][1]);
-    }
-    glEnd();
+    drawQuad(GL_QUADS, kScreenRect, kUnitRect, kCoordUnits01);
 }
 
 Camera defaultCamera(float distance)
@@ -133,7 +127,7 @@ void applyCamera(const Camera& camera)
 
 void setLinearFog(const float colour[4], float start, float end)
 {
-    glEnable(GL_FOG);
+    enableCap(GL_FOG);
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_DENSITY, 1.0f);
     glFogfv(GL_FOG_COLOR, colour);
@@ -158,24 +152,20 @@ void drawLoadingStep()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDisable(GL_BLEND);
-    glDisable(GL_FOG);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    setBlendFunc(GL_ONE, GL_ONE);
+    disableCap(GL_BLEND);
+    disableCap(GL_FOG);
+    disableCap(GL_LIGHTING);
+    disableCap(GL_TEXTURE_2D);
     // The bar is wound clockwise and the depth buffer holds whatever the last creation
     // left, so culling and the depth test must not decide whether it shows.
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    disableCap(GL_CULL_FACE);
+    disableCap(GL_DEPTH_TEST);
 
-    // Step n shows n - 1 eighteenths: the first step is an empty bar.
+    // Step n shows n - 1 eighteenths: the first step is an empty bar. The rectangle's
+    // bottom is given as its upper edge, which winds the corners clockwise.
     const float x = static_cast<float>(loadingSteps) / kLoadingStepsFull * 2.0f - 1.0f;
-    glBegin(GL_QUADS);
-    glVertex2f(-1.0f, 0.05f);
-    glVertex2f(x, 0.05f);
-    glVertex2f(x, -0.05f);
-    glVertex2f(-1.0f, -0.05f);
-    glEnd();
+    drawQuad(GL_QUADS, {-1.0f, 0.05f, x, -0.05f}, kUnitRect, kNoCoordUnits);
 
     plixPresentFrame();
     ++loadingSteps;

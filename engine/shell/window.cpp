@@ -4,6 +4,7 @@
 // four samples. plixCloseWindow undoes all of it, also on the way out of a fatal error.
 #include "engine/shell/window.h"
 
+#include "engine/render/gl_state.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/globals.h"
 #include "engine/shell/settings.h"
@@ -111,6 +112,7 @@ PlatformWindow* plixOpenWindow(int fullscreenFlag, int depth, const char* title,
     windowShowCursor(!fullscreenFlag);
     if (!windowMakeCurrent(window))
         return nullptr;
+    resetGLState(); // a new context: the state helper knows nothing of it yet
     recordDepthBits(window);
     return window;
 }
@@ -163,6 +165,7 @@ int plixReopenWindow(int fullscreenFlag, int depth, const char* title, int x, in
     demoWindow = window;
     if (!windowMakeCurrent(window))
         return 0;
+    resetGLState();
     recordDepthBits(window);
     return 1;
 }

@@ -3,6 +3,7 @@
 // scale so that 0..1 coordinates address the used part of the storage.
 #include "engine/texture/texture.h"
 
+#include "engine/render/gl_state.h"
 #include "engine/shell/fatal.h"
 #include "engine/shell/gl.h"
 
@@ -43,13 +44,13 @@ void setGeneration(bool s, bool t, bool r, GLint mode)
     const bool on[3] = {s, t, r};
     for (int i = 0; i < 3; ++i) {
         if (on[i]) {
-            glEnable(caps[i]);
+            enableCap(caps[i]);
             glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, mode);
         } else {
-            glDisable(caps[i]);
+            disableCap(caps[i]);
         }
     }
-    glDisable(GL_TEXTURE_GEN_Q);
+    disableCap(GL_TEXTURE_GEN_Q);
 }
 
 // Runs op on the texture matrix of the given unit, then leaves unit 0 active and the
@@ -109,11 +110,11 @@ void bindTexture(const Texture* texture, RenderFlags flags)
 
     for (int unit = 3; unit >= 1; --unit) {
         glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-        glDisable(GL_TEXTURE_2D);
+        disableCap(GL_TEXTURE_2D);
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    glDisable(GL_TEXTURE_1D);
-    glEnable(GL_TEXTURE_2D);
+    disableCap(GL_TEXTURE_1D);
+    enableCap(GL_TEXTURE_2D);
 
     glBindTexture(GL_TEXTURE_2D, texture->name);
     setTextureParameters(flags | texture->mode);

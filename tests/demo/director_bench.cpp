@@ -19,6 +19,7 @@
 #include "engine/music/music.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/glow_programs.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -243,6 +244,8 @@ void fixedPassesFloor()
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
+    // The floor set the GL's switches behind the state helper's back.
+    forgetGLState();
 }
 
 // 2000 depth-tested cones from one display list, zoomed by m and turned, each in a colour
@@ -279,6 +282,7 @@ void conesFloor(const float* points, float m, float turn)
         glCallList(fanFloorList);
         glPopMatrix();
     }
+    forgetGLState();
 }
 
 // The eyelid's two strips and side quads, then the frame copied and redrawn as outline.
@@ -321,6 +325,7 @@ void maskAndEdgeFloor()
     quad();
     useProgram(0);
     glDisable(GL_TEXTURE_2D);
+    forgetGLState();
 }
 
 // ---- The benchmarks --------------------------------------------------------------------

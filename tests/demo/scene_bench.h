@@ -7,6 +7,7 @@
 #include "engine/render/edge.h"
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/overlays.h"
 #include "engine/render/shaders.h"
 #include "engine/render/viewport.h"
@@ -88,4 +89,6 @@ inline void rawEdgePass(float bias, float scale, float cthru)
     shaderDisableTexture(colortexParam);
     shaderDisableProfile(fragmentProfile);
     shaderDisableProfile(vertexProfile);
+    // The floor set the GL's switches behind the state helper's back.
+    forgetGLState();
 }

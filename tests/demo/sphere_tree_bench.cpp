@@ -223,6 +223,8 @@ void rawEdgePass(float cthru)
     glDisable(GL_TEXTURE_2D);
     gl.useProgram(0);
     glEnable(GL_DEPTH_TEST);
+    // The floor set the GL's switches behind the state helper's back.
+    forgetGLState();
 }
 
 void saveOnce(const char* name)

@@ -7,6 +7,7 @@
 #include "engine/geometry/particles.h"
 #include "engine/music/music.h"
 #include "engine/render/frame.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/texture/texture.h"
@@ -34,11 +35,11 @@ inline void paintFrame(float red, float green, float blue, float depth = 1.0f)
     resetFrameState(&clearOnly);
     currentTarget = sceneOutput();
     drawColourQuad(red, green, blue, 1.0f, 0x100);
-    glDepthMask(GL_TRUE);
+    setDepthMask(true);
     glClearDepth(depth);
     glClear(GL_DEPTH_BUFFER_BIT);
     glClearDepth(1.0);
-    glDepthMask(GL_FALSE);
+    setDepthMask(false);
 }
 
 inline std::array<float, 16> currentMatrix(GLenum which)

@@ -4,6 +4,7 @@
 #include "engine/geometry/boxes.h"
 
 #include "engine/render/flags.h"
+#include "engine/render/gl_state.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
 #include "tests/geometry/feedback.h"
@@ -196,7 +197,7 @@ TEST_F(Boxes, CountersScratchAndFlags)
         SCOPED_TRACE(::testing::Message() << c.count << (c.oriented ? " oriented" : " axis-aligned"));
         vertexCount = 0;
         polygonCount = 0;
-        glEnable(GL_CULL_FACE);
+        enableCap(GL_CULL_FACE);
         if (c.oriented)
             drawOrientedBoxes(centres.data(), dirs.data(), c.count, sizes.data(), RF_NO_CULL | RF_BLEND_ADD);
         else

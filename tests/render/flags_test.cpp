@@ -2,6 +2,7 @@
 // read back from a real context.
 #include "engine/render/flags.h"
 #include "engine/render/frame.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/viewport.h"
 #include "engine/shell/gl.h"
 #include "engine/shell/globals.h"
@@ -18,6 +19,7 @@ class Flags : public GLTest
 {
   protected:
     // The opposite of every default, so a state that applyRenderFlags forgets to set shows.
+    // Set on the GL directly, behind the state helper's back, which is then told so.
     static void poisonState()
     {
         glEnable(GL_CULL_FACE);
@@ -30,6 +32,7 @@ class Flags : public GLTest
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_CONSTANT_COLOR);
         glShadeModel(GL_FLAT);
+        forgetGLState();
     }
 };
 

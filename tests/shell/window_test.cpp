@@ -4,6 +4,7 @@
 #include "engine/shell/input.h"
 #include "tests/shell/shell_fixture.h"
 
+#include "engine/render/gl_state.h"
 #include "engine/shell/gl.h"
 
 #include <cstring>
@@ -52,6 +53,28 @@ TEST_F(WindowTest, WindowOfItsOwnSizeIgnoresTheModeSizeButNotFullScreen)
     EXPECT_EQ(screenHeight, 768);
     plixCloseWindow();
     windowedWidth = windowedHeight = 0;
+}
+
+// The demo window is a new context: what the state helper sent to the first window's
+// context must not let it leave out the same request on the new one.
+TEST_F(WindowTest, ReopenedWindowStartsTheStateHelperAfresh)
+{
+    displayModeIndex = 2;
+    ASSERT_NE(plixOpenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc), nullptr);
+    enableCap(GL_BLEND);
+    setBlendFunc(GL_ONE, GL_ONE);
+    ASSERT_TRUE(glIsEnabled(GL_BLEND));
+    ASSERT_EQ(plixReopenWindow(0, 16, kDemoTitle, 0, 0, plixWindowProc, 0), 1);
+    ASSERT_FALSE(glIsEnabled(GL_BLEND)) << "a new context starts with blending off";
+    enableCap(GL_BLEND);
+    setBlendFunc(GL_ONE, GL_ONE);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(source, GL_ONE);
+    EXPECT_EQ(destination, GL_ONE);
+    plixCloseWindow();
 }
 
 TEST_F(WindowTest, ToggleSwitchesToFullScreenAtTheWindowsSizeAndBack)
