@@ -3,10 +3,10 @@
 #include "demo/assets.h"
 
 #include "demo/scene_tables.h"
-#include "engine/geometry/generators.h"
-#include "engine/render/edge.h"
-#include "engine/render/glow_programs.h"
-#include "engine/texture/texture.h"
+#include "engine/graphics/geometry/generators.h"
+#include "engine/graphics/render/edge.h"
+#include "engine/graphics/render/glow_programs.h"
+#include "engine/graphics/texture/texture.h"
 
 #include <cstdlib>
 

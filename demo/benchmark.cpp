@@ -9,14 +9,14 @@
 #include "demo/frame_grid.h"
 #include "demo/startup.h"
 #include "demo/timeline.h"
-#include "engine/music/music.h"
-#include "engine/overlay/stats.h"
-#include "engine/render/flags.h"
-#include "engine/render/frame.h"
-#include "engine/shell/globals.h"
-#include "engine/shell/loop.h"
-#include "engine/shell/window.h"
-#include "platform/termination.h"
+#include "engine/app/music/music.h"
+#include "engine/app/overlay/stats.h"
+#include "engine/app/shell/loop.h"
+#include "engine/app/shell/window.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/frame.h"
+#include "platform/common/termination.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // the same field every frame; only the sliding factors move with t.
 #include "demo/boxfield.h"
 
-#include "engine/geometry/mathx.h"
+#include "engine/base/mathx.h"
 
 void buildBoxField(float t, float* centres, float* halfExtents)
 {

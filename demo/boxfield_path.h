@@ -4,7 +4,7 @@
 // drawn with front faces culled. boxfield_path.cpp is written by tools/camerapath.
 #pragma once
 
-#include "engine/geometry/mathx.h"
+#include "engine/base/mathx.h"
 
 #include <cstdint>
 

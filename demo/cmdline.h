@@ -4,7 +4,7 @@
 // takes the aspect of its own shape.
 #pragma once
 
-#include "engine/shell/settings.h"
+#include "engine/app/shell/settings.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 // the 2D view of the current target, so it is neither zoomed nor turned with the scene.
 #include "demo/scenes.h"
 
-#include "engine/geometry/mathx.h"
-#include "engine/render/flags.h"
-#include "engine/render/frame.h"
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/frame.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include "demo/assets.h"
 #include "demo/timeline.h"
-#include "engine/music/music.h"
+#include "engine/app/music/music.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The sparkle scenes' orbit camera.
 #include "demo/orbit.h"
 
-#include "engine/geometry/mathx.h"
+#include "engine/base/mathx.h"
 
 #include <algorithm>
 #include <cmath>

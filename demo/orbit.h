@@ -3,7 +3,7 @@
 // it with its own time, the tree scene with its time plus 8, so the hand-over is seamless.
 #pragma once
 
-#include "engine/render/viewport.h"
+#include "engine/graphics/render/viewport.h"
 
 // Eye distance at orbit time l, before any scene's own addition.
 float orbitDistance(float l);

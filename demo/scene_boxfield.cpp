@@ -5,13 +5,13 @@
 #include "demo/boxfield.h"
 #include "demo/boxfield_path.h"
 #include "demo/scenes.h"
-#include "engine/geometry/boxes.h"
-#include "engine/geometry/mathx.h"
-#include "engine/geometry/mesh.h"
-#include "engine/render/flags.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/geometry/boxes.h"
+#include "engine/graphics/geometry/mesh.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 
 #include <algorithm>
 

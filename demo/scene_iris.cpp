@@ -7,15 +7,15 @@
 #include "demo/iris_reach.h"
 #include "demo/scenes.h"
 
-#include "engine/geometry/generators.h"
-#include "engine/geometry/mathx.h"
-#include "engine/music/music.h"
-#include "engine/render/flags.h"
-#include "engine/render/frame.h"
-#include "engine/render/gl_state.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/app/music/music.h"
+#include "engine/base/gl.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/geometry/generators.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/frame.h"
+#include "engine/graphics/render/gl_state.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 
 #include <algorithm>
 #include <cmath>

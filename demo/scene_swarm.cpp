@@ -5,14 +5,14 @@
 #include "demo/assets.h"
 #include "demo/scenes.h"
 #include "demo/swarm.h"
-#include "engine/geometry/boxes.h"
-#include "engine/geometry/mathx.h"
-#include "engine/geometry/particles.h"
-#include "engine/render/flags.h"
-#include "engine/render/frame.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/geometry/boxes.h"
+#include "engine/graphics/geometry/particles.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/frame.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 
 #include <algorithm>
 #include <cmath>

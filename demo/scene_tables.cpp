@@ -18,9 +18,9 @@
 #include "demo/sphere_shell.h"
 #include "demo/swarm.h"
 #include "demo/tree_points.h"
-#include "engine/geometry/mathx.h"
-#include "engine/geometry/particles.h"
-#include "engine/geometry/scratch.h"
+#include "engine/base/mathx.h"
+#include "engine/base/scratch.h"
+#include "engine/graphics/geometry/particles.h"
 
 namespace
 {

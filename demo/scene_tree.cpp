@@ -5,13 +5,13 @@
 #include "demo/orbit.h"
 #include "demo/scenes.h"
 #include "demo/tree_points.h"
-#include "engine/geometry/mathx.h"
-#include "engine/geometry/particles.h"
-#include "engine/music/music.h"
-#include "engine/render/flags.h"
-#include "engine/render/frame.h"
-#include "engine/render/viewport.h"
-#include "engine/texture/texture.h"
+#include "engine/app/music/music.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/geometry/particles.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/frame.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // order, so the same time gives the same shell; the sines go through the table sine.
 #include "demo/sphere_shell.h"
 
-#include "engine/geometry/mathx.h"
+#include "engine/base/mathx.h"
 
 #include <algorithm>
 #include <cmath>

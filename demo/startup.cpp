@@ -3,10 +3,10 @@
 #include "demo/startup.h"
 
 #include "demo/assets.h"
-#include "engine/music/music.h"
-#include "engine/render/frame.h"
-#include "engine/shell/globals.h"
-#include "engine/shell/init.h"
+#include "engine/app/music/music.h"
+#include "engine/app/shell/init.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/frame.h"
 
 void loadDemo(DemoClock clock)
 {

@@ -3,7 +3,7 @@
 // much cheaper than 1024 round trips through the driver's stack per frame.
 #include "demo/tree_points.h"
 
-#include "engine/geometry/mathx.h"
+#include "engine/base/mathx.h"
 
 #include <algorithm>
 #include <cmath>

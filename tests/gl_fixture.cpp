@@ -1,14 +1,14 @@
 // The headless GL fixture shared by every GL test.
 #include "tests/gl_fixture.h"
 
-#include "engine/geometry/mathx.h"
-#include "engine/geometry/particles.h"
-#include "engine/music/music.h"
-#include "engine/render/gl_state.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
-#include "engine/shell/hooks.h"
+#include "engine/app/music/music.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/base/hooks.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/geometry/particles.h"
+#include "engine/graphics/render/gl_state.h"
+#include "engine/graphics/render/viewport.h"
 
 #include <cmath>
 #include <cstdlib>

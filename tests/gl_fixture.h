@@ -2,7 +2,7 @@
 // display globals set as the demo would set them and the engine's entry points fetched.
 #pragma once
 
-#include "platform/context.h"
+#include "platform/window/context.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 target_sources(plix_graphics PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/mesh.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/generators.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/particles.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/geometry/mesh.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/geometry/generators.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/geometry/particles.cpp
 )

@@ -1,5 +1,5 @@
 # Application: the statistics panel and its font.
 target_sources(plix_app PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/glyphs.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/stats.cpp
+    ${CMAKE_SOURCE_DIR}/engine/app/overlay/glyphs.cpp
+    ${CMAKE_SOURCE_DIR}/engine/app/overlay/stats.cpp
 )

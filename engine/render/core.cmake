@@ -1,8 +1,8 @@
 target_sources(plix_graphics PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/flags.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/frame.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/viewport.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/glow.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/glow_programs.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/render/flags.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/render/frame.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/render/viewport.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/render/picture.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/render/glow.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/render/glow_programs.cpp
 )

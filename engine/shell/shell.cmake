@@ -1,9 +1,9 @@
 # Application: start-up, checks, settings, input and the frame loop.
 target_sources(plix_app PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/checks.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/hooks_install.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/init.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/input.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/loop.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
+    ${CMAKE_SOURCE_DIR}/engine/app/shell/checks.cpp
+    ${CMAKE_SOURCE_DIR}/engine/app/shell/hooks_install.cpp
+    ${CMAKE_SOURCE_DIR}/engine/app/shell/init.cpp
+    ${CMAKE_SOURCE_DIR}/engine/app/shell/input.cpp
+    ${CMAKE_SOURCE_DIR}/engine/app/shell/loop.cpp
+    ${CMAKE_SOURCE_DIR}/engine/app/shell/settings.cpp
 )

@@ -1,3 +1,3 @@
 target_sources(plix_app PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/window.cpp
+    ${CMAKE_SOURCE_DIR}/engine/app/shell/window.cpp
 )

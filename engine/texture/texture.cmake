@@ -1,7 +1,7 @@
 target_sources(plix_graphics PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/bind.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/create.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/jpeg.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mipmaps.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/targets.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/texture/bind.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/texture/create.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/texture/jpeg.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/texture/mipmaps.cpp
+    ${CMAKE_SOURCE_DIR}/engine/graphics/texture/targets.cpp
 )

@@ -4,13 +4,13 @@
 #include "tests/gl_fixture.h"
 
 #include "demo/assets.h"
-#include "engine/geometry/mathx.h"
-#include "engine/geometry/mesh.h"
-#include "engine/render/edge.h"
-#include "engine/render/shaders.h"
-#include "engine/shell/globals.h"
-#include "engine/shell/hooks.h"
-#include "engine/texture/texture.h"
+#include "engine/base/globals.h"
+#include "engine/base/hooks.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/geometry/mesh.h"
+#include "engine/graphics/render/edge.h"
+#include "engine/graphics/render/shaders.h"
+#include "engine/graphics/texture/texture.h"
 
 #include <vector>
 

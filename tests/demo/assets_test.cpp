@@ -2,7 +2,7 @@
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"
-#include "engine/texture/texture.h"
+#include "engine/graphics/texture/texture.h"
 
 TEST_F(DemoTest, EveryAssetIsMade)
 {

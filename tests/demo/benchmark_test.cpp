@@ -1,7 +1,7 @@
 // The timedemo's report: frames sorted into the scene windows by their grid time, the
 // average and the slowest 1 % per window and overall, and the last line scripts read.
 #include "demo/benchmark.h"
-#include "engine/music/music.h"
+#include "engine/app/music/music.h"
 #include "tools/capture/grid.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "demo/boxfield_path.h"
 #include "demo/director.h"
 #include "demo/scenes.h"
-#include "engine/geometry/mathx.h"
-#include "engine/geometry/mesh.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/geometry/mesh.h"
 #include "tests/demo/scene_bench.h"
 
 #include <benchmark/benchmark.h>

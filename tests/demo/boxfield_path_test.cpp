@@ -3,7 +3,7 @@
 // at the moment the camera passes it.
 #include "demo/boxfield.h"
 #include "demo/boxfield_path.h"
-#include "engine/geometry/mathx.h"
+#include "engine/base/mathx.h"
 
 #include <gtest/gtest.h>
 

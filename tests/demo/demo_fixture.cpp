@@ -2,10 +2,10 @@
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/assets.h"
-#include "engine/render/shaders.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/shaders.h"
+#include "engine/graphics/texture/texture.h"
 #include "tools/png/png_file.h"
 
 #include <cstdio>

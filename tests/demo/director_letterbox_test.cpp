@@ -5,11 +5,11 @@
 #include "demo/director.h"
 #include "demo/scene_iris.h"
 #include "demo/scenes.h"
-#include "engine/music/music.h"
-#include "engine/render/flags.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
-#include "engine/texture/texture.h"
+#include "engine/app/music/music.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/texture/texture.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 #include "demo/assets.h"
 #include "demo/director.h"
 #include "demo/scenes.h"
-#include "engine/music/music.h"
-#include "engine/shell/globals.h"
-#include "engine/texture/texture.h"
+#include "engine/app/music/music.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/texture/texture.h"
 
-#include "engine/geometry/mathx.h"
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
+#include "engine/base/mathx.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // glDrawElements interposed for DrawRecorder; see draw_recorder.h.
 #include "tests/demo/draw_recorder.h"
 
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
 
 #include <dlfcn.h>
 

@@ -8,9 +8,9 @@
 #include "demo/assets.h"
 #include "demo/director.h"
 #include "demo/scene_iris.h"
-#include "engine/render/glow_programs.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/glow_programs.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,9 +12,9 @@
 
 #include "demo/director.h"
 #include "demo/timeline.h"
-#include "engine/render/flags.h"
-#include "engine/render/gl_state.h"
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/gl_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,15 +4,15 @@
 #pragma once
 
 #include "demo/assets.h"
-#include "engine/render/edge.h"
-#include "engine/render/flags.h"
-#include "engine/render/frame.h"
-#include "engine/render/gl_state.h"
-#include "engine/render/overlays.h"
-#include "engine/render/shaders.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/render/edge.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/frame.h"
+#include "engine/graphics/render/gl_state.h"
+#include "engine/graphics/render/overlays.h"
+#include "engine/graphics/render/shaders.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/demo/demo_fixture.h"
 
 inline void openBenchContext()

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/texture/texture.h"
 
 std::vector<uint8_t> textureArea(const Texture* texture, int* width, int* height)
 {

@@ -14,11 +14,11 @@
 #include "demo/scenes.h"
 #include "demo/sphere_shell.h"
 #include "demo/tree_points.h"
-#include "engine/geometry/mesh.h"
-#include "engine/render/edge.h"
-#include "engine/render/overlays.h"
-#include "engine/shell/globals.h"
-#include "platform/context.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/geometry/mesh.h"
+#include "engine/graphics/render/edge.h"
+#include "engine/graphics/render/overlays.h"
+#include "platform/window/context.h"
 
 #include <benchmark/benchmark.h>
 

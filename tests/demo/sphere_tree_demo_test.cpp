@@ -7,7 +7,7 @@
 
 #include "demo/director.h"
 #include "demo/sphere_shell.h"
-#include "engine/shell/globals.h"
+#include "engine/base/globals.h"
 
 #include <cmath>
 #include <cstdlib>

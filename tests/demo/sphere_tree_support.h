@@ -4,13 +4,13 @@
 #pragma once
 
 #include "demo/assets.h"
-#include "engine/geometry/particles.h"
-#include "engine/music/music.h"
-#include "engine/render/frame.h"
-#include "engine/render/gl_state.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/app/music/music.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/geometry/particles.h"
+#include "engine/graphics/render/frame.h"
+#include "engine/graphics/render/gl_state.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 #include "demo/scene_tables.h"
 #include "demo/scenes.h"
 #include "demo/swarm.h"
-#include "engine/geometry/boxes.h"
-#include "engine/geometry/mathx.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/geometry/boxes.h"
 #include "tests/demo/scene_bench.h"
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 #include "demo/orbit.h"
 #include "demo/scenes.h"
 #include "demo/tree_points.h"
-#include "engine/geometry/mathx.h"
-#include "engine/shell/globals.h"
+#include "engine/base/globals.h"
+#include "engine/base/mathx.h"
 
 #include <GL/glu.h>
 

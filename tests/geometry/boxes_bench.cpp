@@ -1,10 +1,10 @@
 // CPU cost of the box batches: building the scratch vertex arrays and submitting one
 // indexed draw. Rasterization is discarded so llvmpipe's fill rate does not hide it;
 // the "finish" variants wait for the driver's vertex work as well.
-#include "engine/geometry/boxes.h"
+#include "engine/graphics/geometry/boxes.h"
 
-#include "engine/geometry/mathx.h"
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
+#include "engine/base/mathx.h"
 #include "tests/gl_fixture.h"
 
 #include <benchmark/benchmark.h>

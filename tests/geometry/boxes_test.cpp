@@ -1,12 +1,12 @@
 // Box batches on a real context: the vertices handed to the rasterizer (through GL
 // feedback), the outward winding (back faces culled, depth read back from six views),
 // the counters, the scratch discipline and the oriented frame, including along x.
-#include "engine/geometry/boxes.h"
+#include "engine/graphics/geometry/boxes.h"
 
-#include "engine/render/flags.h"
-#include "engine/render/gl_state.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/gl_state.h"
 #include "tests/geometry/feedback.h"
 #include "tests/gl_fixture.h"
 

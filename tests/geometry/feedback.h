@@ -2,7 +2,7 @@
 // polygon's corners in window coordinates with their colour and unit-0 texture coordinate.
 #pragma once
 
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
 
 #include <gtest/gtest.h>
 

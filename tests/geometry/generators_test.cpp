@@ -1,8 +1,8 @@
 // The box, sphere and fan generators: vertex layout, normals, texture coordinates and
 // what the fan's list draws.
-#include "engine/geometry/generators.h"
+#include "engine/graphics/geometry/generators.h"
 
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
 #include "tests/geometry/mesh_support.h"
 #include "tests/gl_fixture.h"
 

@@ -1,11 +1,11 @@
 // The numeric toolkit against its known values: the generator's sequence and edges, the
 // shaping curves, the table sine, the spline's clamped ends, and the path camera's
 // matrices on a real context.
-#include "engine/geometry/mathx.h"
-#include "engine/render/viewport.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/render/viewport.h"
 
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
 #include "tests/gl_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // run); tests do, so the leak checker sees only real leaks.
 #pragma once
 
-#include "engine/geometry/mesh.h"
+#include "engine/graphics/geometry/mesh.h"
 
 #include <cstdlib>
 

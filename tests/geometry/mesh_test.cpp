@@ -1,11 +1,11 @@
 // The mesh builder on a real context: what the compiled lists hand to the rasterizer
 // (captured in feedback mode), the normals, the derived coordinates and colours, the
 // counters, and triangles without area.
-#include "engine/geometry/mesh.h"
+#include "engine/graphics/geometry/mesh.h"
 
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/viewport.h"
 #include "tests/geometry/feedback.h"
 #include "tests/geometry/mesh_support.h"
 #include "tests/gl_fixture.h"

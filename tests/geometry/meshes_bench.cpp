@@ -1,11 +1,11 @@
 // Costs of the particle drawer (32,768 particles, unsorted and sorted), of the radix sort
 // on a full set of records next to a plain copy of them, and of building the 32 x 32 sphere.
-#include "engine/geometry/generators.h"
-#include "engine/geometry/particles.h"
+#include "engine/graphics/geometry/generators.h"
+#include "engine/graphics/geometry/particles.h"
 
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/geometry/mesh_support.h"
 #include "tests/gl_fixture.h"
 

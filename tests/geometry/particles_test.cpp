@@ -1,15 +1,15 @@
 // Particle selection, ordering, batching and corner layout on a real context, and the
 // radix sort against std::stable_sort. The batches' index lists are observed through
 // particleBatchObserver; the corners through GL feedback mode.
-#include "engine/geometry/particles.h"
+#include "engine/graphics/geometry/particles.h"
 
-#include "engine/geometry/mathx.h"
-#include "engine/geometry/scratch.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/fatal.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
-#include "engine/texture/texture.h"
+#include "engine/base/fatal.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/base/mathx.h"
+#include "engine/base/scratch.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/geometry/feedback.h"
 #include "tests/gl_fixture.h"
 

@@ -1,8 +1,8 @@
 // The scratch arena's boundaries: marks, alignment steps, the exact fill, and the two
 // fatal errors both as exits and, with the developer variable, as returns.
-#include "engine/geometry/scratch.h"
+#include "engine/base/scratch.h"
 
-#include "engine/shell/fatal.h"
+#include "engine/base/fatal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The file readers refuse anything but a regular file at once: a FIFO with no writer, a
 // device and a directory all give the open error instead of waiting or reading garbage.
-#include "engine/music/file_readers.h"
-#include "engine/shell/fatal.h"
+#include "engine/base/fatal.h"
+#include "engine/base/file_readers.h"
 
 #include <gtest/gtest.h>
 

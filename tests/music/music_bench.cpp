@@ -1,9 +1,9 @@
 // The music clock measured: how far plixMusicTime is from the frames the device has taken
 // (median, worst, drift over a run on SDL's dummy driver), and the cost of one clock read
 // and of one spectrum analysis, with the device and offline.
-#include "engine/music/music.h"
+#include "engine/app/music/music.h"
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "tests/platform/sound_fixture.h"
 
 #include <benchmark/benchmark.h>

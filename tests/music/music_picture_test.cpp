@@ -5,8 +5,8 @@
 #include "tests/demo/demo_fixture.h"
 
 #include "demo/director.h"
-#include "engine/music/music.h"
-#include "engine/shell/globals.h"
+#include "engine/app/music/music.h"
+#include "engine/base/globals.h"
 
 #include <array>
 #include <cmath>

@@ -1,10 +1,10 @@
 // The music clock: conversions, error texts, band sums, starting the tune (good, missing
 // and broken files), the end of the tune, seeking, freezing, and the offline clock.
-#include "engine/music/music.h"
+#include "engine/app/music/music.h"
 
-#include "engine/shell/fatal.h"
-#include "engine/shell/globals.h"
-#include "platform/sound.h"
+#include "engine/base/fatal.h"
+#include "engine/base/globals.h"
+#include "platform/sound/sound.h"
 #include "tests/platform/sound_fixture.h"
 
 #include <gtest/gtest.h>

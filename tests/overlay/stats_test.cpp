@@ -1,12 +1,12 @@
 // The statistics overlay: the glyph atlas, text printed into the panel bitmap, the clipping
 // at its edges, and the panel drawn over a real frame on the headless GL.
-#include "engine/overlay/glyphs.h"
-#include "engine/overlay/stats.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
-#include "engine/shell/loop.h"
-#include "engine/texture/texture.h"
+#include "engine/app/overlay/glyphs.h"
+#include "engine/app/overlay/stats.h"
+#include "engine/app/shell/loop.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 
 #include <set>

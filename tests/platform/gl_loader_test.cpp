@@ -1,11 +1,11 @@
 // The one table of fetched GL functions: fetched once per context however often the
 // shader runtime asks, fetched again after a new context, and the one extension override
 // seen by every reader of the extension string.
-#include "platform/gl_loader.h"
+#include "platform/common/gl_loader.h"
 
-#include "platform/context.h"
-#include "platform/shader_runtime.h"
-#include "platform/window_backend.h"
+#include "platform/shader/shader_runtime.h"
+#include "platform/window/context.h"
+#include "platform/window/window_backend.h"
 #include "tests/gl_fixture.h"
 
 #include <string>

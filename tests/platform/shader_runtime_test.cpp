@@ -1,10 +1,10 @@
 // The shader runtime on the headless GL: translated programs compute what their texts
 // say (precedence, swizzles, mul order, intrinsics, struct outputs), parameters reach
 // them, the stages bind one at a time, and profile support follows the extensions.
-#include "platform/shader_runtime.h"
+#include "platform/shader/shader_runtime.h"
 
-#include "engine/render/shaders.h"
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/render/shaders.h"
 #include "tests/gl_fixture.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 // The program translator on its own: tokens, the uniforms it exposes, and the listings
 // it gives for texts that are not valid programs.
-#include "platform/shader_translate.h"
+#include "platform/shader/shader_translate.h"
 
-#include "engine/render/shaders.h"
+#include "engine/graphics/render/shaders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the same bytes, measured side by side in each iteration. The open walks the pages to
 // the last one and hands only the stream to the decoder, so the ratio stays small and flat
 // whatever the size of the junk.
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "tests/platform/sound_fixture.h"
 
 #include <benchmark/benchmark.h>

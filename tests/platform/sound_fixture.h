@@ -3,7 +3,7 @@
 // play position that hold on a loaded machine.
 #pragma once
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <gtest/gtest.h>
 

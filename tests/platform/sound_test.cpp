@@ -1,8 +1,8 @@
 // The sound library: the spectrum's scale and bins, opening good and bad streams, the
 // offline position and its spectrum, and the device clock, end callback and fallback with
 // SDL's dummy driver.
-#include "platform/sound.h"
-#include "platform/sound_internal.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/sound_internal.h"
 #include "tests/platform/sound_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Small read-back helpers shared by the render-core suites.
 #pragma once
 
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
 
 #include <cstdint>
 

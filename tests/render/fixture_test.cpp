@@ -1,11 +1,11 @@
 // The GL fixture gives back the engine state a test changed, so a test that stops early
 // at a failed assertion cannot leave its screen size, target or seams to the next one.
-#include "engine/geometry/mathx.h"
-#include "engine/music/music.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
-#include "engine/texture/texture.h"
+#include "engine/app/music/music.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/base/mathx.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 
 #include <cstdlib>

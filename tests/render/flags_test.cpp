@@ -1,12 +1,12 @@
 // The render-state word against the GL state it produces, and the resets and clears,
 // read back from a real context.
-#include "engine/render/flags.h"
-#include "engine/render/frame.h"
-#include "engine/render/gl_state.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/frame.h"
+#include "engine/graphics/render/gl_state.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 #include "tests/render/core_support.h"
 

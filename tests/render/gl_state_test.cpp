@@ -1,9 +1,9 @@
 // The state helper on a real context: what it sends and leaves out, and that the GL holds
 // what was last asked for after pushes, pops, overflowing pushes, and changes made behind
 // the helper's back that it was told to forget.
-#include "engine/render/gl_state.h"
+#include "engine/graphics/render/gl_state.h"
 
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
 #include "tests/gl_fixture.h"
 #include "tests/render/core_support.h"
 

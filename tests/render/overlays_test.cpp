@@ -1,11 +1,11 @@
 // Pictures and the glow on a real context: orientation of file pictures and frame
 // copies, which chain levels the glow composes, how it blends them, and what buildGlow
 // leaves in each level.
-#include "engine/render/overlays.h"
+#include "engine/graphics/render/overlays.h"
 
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 #include "tests/render/core_support.h"
 

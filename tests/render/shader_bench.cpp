@@ -1,14 +1,14 @@
 // Cost of one edge pass at 1280 x 720 on the software rasterizer (copy, clear and the
 // edge draw, finished), and of making the two programs (translation, GL compile, and the
 // first link of the pair that the first edge pass pays).
-#include "engine/render/edge.h"
-#include "engine/render/flags.h"
-#include "engine/render/frame.h"
-#include "engine/render/shaders.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
-#include "platform/shader_translate.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/render/edge.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/frame.h"
+#include "engine/graphics/render/shaders.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
+#include "platform/shader/shader_translate.h"
 #include "tests/gl_fixture.h"
 
 #include <benchmark/benchmark.h>

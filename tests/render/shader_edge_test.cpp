@@ -1,13 +1,13 @@
 // The edge pass on the headless GL, checked pixel by pixel against the edge formula
 // evaluated on the CPU with the GL's own sampling (linear filtering, true clamp against a
 // black border), and the state it leaves behind.
-#include "engine/render/edge.h"
-#include "engine/render/flags.h"
-#include "engine/render/frame.h"
-#include "engine/render/shaders.h"
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/render/edge.h"
+#include "engine/graphics/render/flags.h"
+#include "engine/graphics/render/frame.h"
+#include "engine/graphics/render/shaders.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 
 #include <algorithm>

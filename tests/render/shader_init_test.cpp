@@ -1,9 +1,9 @@
 // Shader start-up and the loaders: the profile choice on Mesa and on drivers that offer
 // more, and every fatal message, both as the exact text and as a real exit with code 1.
-#include "engine/render/edge.h"
-#include "engine/render/shaders.h"
-#include "engine/shell/fatal.h"
-#include "engine/shell/gl.h"
+#include "engine/base/fatal.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/render/edge.h"
+#include "engine/graphics/render/shaders.h"
 #include "tests/gl_fixture.h"
 
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The letterbox rule, the projections and cameras, the state push and pop, the screen
 // quads and the loading bar, read back from a real context.
-#include "engine/render/frame.h"
-#include "engine/render/viewport.h"
+#include "engine/graphics/render/frame.h"
+#include "engine/graphics/render/viewport.h"
 
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 #include "tests/render/core_support.h"
 

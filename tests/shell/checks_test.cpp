@@ -1,8 +1,8 @@
 // The capability checks against a real headless context. Extension overrides of the
 // driver are read once per process, so those cases run in a fresh child process.
-#include "engine/shell/checks.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/input.h"
+#include "engine/app/shell/checks.h"
+#include "engine/app/shell/input.h"
+#include "engine/base/gl.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Fatal errors and warnings: the exact text, the developer variable, the exit code and
 // the cut of long formatted messages.
-#include "engine/shell/fatal.h"
+#include "engine/base/fatal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The extension test on a real context and on crafted strings, and the fixture itself.
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
 #include "tests/gl_fixture.h"
 
 TEST(HasExtension, MatchesWholeWordsOnly)

@@ -1,6 +1,6 @@
 // The key table and the destroy message of plixWindowProc, on a fake music clock.
-#include "engine/music/music.h"
-#include "engine/shell/input.h"
+#include "engine/app/music/music.h"
+#include "engine/app/shell/input.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <algorithm>

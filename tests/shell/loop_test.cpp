@@ -1,8 +1,8 @@
 // The quit protocol of the frame loop: one message per pass, a frame only on an empty
 // queue, and the end once, after the frame in progress, whatever asked for it.
-#include "engine/shell/gl.h"
-#include "engine/shell/input.h"
-#include "engine/shell/loop.h"
+#include "engine/app/shell/input.h"
+#include "engine/app/shell/loop.h"
+#include "engine/base/gl.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The setup dialog's logic behind the headless dialog: what it lists, what Run stores,
 // which code each failed control call reports, and the same settings given up front.
-#include "engine/shell/settings.h"
-#include "platform/dialog_headless.h"
+#include "engine/app/shell/settings.h"
+#include "platform/dialog/dialog_headless.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <algorithm>

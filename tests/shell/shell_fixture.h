@@ -3,12 +3,12 @@
 // window left open afterwards.
 #pragma once
 
-#include "engine/shell/fatal.h"
-#include "engine/shell/globals.h"
-#include "engine/shell/hooks.h"
-#include "engine/shell/window.h"
-#include "platform/window_backend.h"
-#include "platform/window_headless.h"
+#include "engine/app/shell/window.h"
+#include "engine/base/fatal.h"
+#include "engine/base/globals.h"
+#include "engine/base/hooks.h"
+#include "platform/window/window_backend.h"
+#include "platform/window/window_headless.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // SIGTERM and SIGINT: noted by the handler, taken by the frame loop after the frame in
 // progress and by the loading bar's step at once; a second request ends the process the
 // way the signal does. Its own executable: a request cannot be taken back.
-#include "engine/shell/hooks.h"
-#include "engine/shell/input.h"
-#include "engine/shell/loop.h"
-#include "platform/termination.h"
+#include "engine/app/shell/input.h"
+#include "engine/app/shell/loop.h"
+#include "engine/base/hooks.h"
+#include "platform/common/termination.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <csignal>

@@ -1,11 +1,11 @@
 // The two-window scheme on the headless backend: modes, display switching, cursor, the
 // destroy messages of both windows, and the warnings of the window layer.
-#include "engine/shell/hooks.h"
-#include "engine/shell/input.h"
+#include "engine/app/shell/input.h"
+#include "engine/base/hooks.h"
 #include "tests/shell/shell_fixture.h"
 
-#include "engine/render/gl_state.h"
-#include "engine/shell/gl.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/render/gl_state.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 // Binding: the filter table, wrapping, coordinate generation, the texture environment,
 // the unit discipline and the texture matrix, read back from a real context.
-#include "engine/shell/fatal.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/fatal.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Pictures: power-of-two rounding, the white canvas and its scales, alpha companions, and
 // files the decoder must refuse with a message of our own instead of ending the process.
-#include "engine/shell/fatal.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/fatal.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 #include "tests/texture/jpeg_writer.h"
 #include "tests/texture/texture_readback.h"

@@ -1,11 +1,11 @@
 // The procedural creators and both mip builders: the sinc kernel, the gamma-aware halving
 // with its dark zero-padded borders, the level chains, the box filter's rounding, and the
 // noise image's dependence on the shared generator.
-#include "engine/geometry/mathx.h"
-#include "engine/geometry/scratch.h"
-#include "engine/shell/fatal.h"
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/fatal.h"
+#include "engine/base/gl.h"
+#include "engine/base/mathx.h"
+#include "engine/base/scratch.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 #include "tests/texture/texture_readback.h"
 

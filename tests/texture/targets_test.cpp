@@ -1,10 +1,10 @@
 // Render targets: the screen texture's storage and scales for two window shapes, the
 // halved chain, the internal format from the frame buffer's bits, the loading bar, and a
 // copy that moves exactly the used area out of the lower-left corner.
-#include "engine/render/viewport.h"
-#include "engine/shell/gl.h"
-#include "engine/shell/globals.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/base/globals.h"
+#include "engine/graphics/render/viewport.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 #include "tests/texture/texture_readback.h"
 

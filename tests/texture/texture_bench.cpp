@@ -3,8 +3,8 @@
 // companions, the noise texture, two screen textures and the glow chain). The goal for the
 // second is under 150 ms. Run from the repo root: it uses data/ when the pictures are
 // there, and stand-ins of the same sizes otherwise.
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 #include "tests/texture/jpeg_writer.h"
 

@@ -1,8 +1,8 @@
 // Reading a texture's levels back from GL, for the texture tests.
 #pragma once
 
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/texture/texture.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The capture program end to end, run from the repository root as a user runs it: the
 // frames and sound a range gives, determinism across runs, ranges and jobs, the video
 // path, and the exit codes for bad arguments and missing data.
-#include "engine/music/music.h"
+#include "engine/app/music/music.h"
 #include "tests/tools/capture_support.h"
 #include "tools/capture/downscale.h"
 #include "tools/capture/grid.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "demo/assets.h"
-#include "engine/music/music.h"
+#include "engine/app/music/music.h"
 #include "tools/capture/grid.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // The capture tool's arguments and frame grid: what is accepted and refused, which frames a
 // range holds, how a range is shared among workers, and which frames a worker replays.
 #include "demo/assets.h"
-#include "engine/music/music.h"
+#include "engine/app/music/music.h"
 #include "tools/capture/downscale.h"
 #include "tools/capture/grid.h"
 #include "tools/capture/jobs.h"

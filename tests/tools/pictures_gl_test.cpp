@@ -1,7 +1,7 @@
 // The generated logo as the demo's loader makes it into a texture: a 960 x 540 picture on a
 // 1024 x 1024 canvas, alpha taken from the companion, read back from the GL.
-#include "engine/shell/gl.h"
-#include "engine/texture/texture.h"
+#include "engine/base/gl.h"
+#include "engine/graphics/texture/texture.h"
 #include "tests/gl_fixture.h"
 #include "tests/tools/pictures_support.h"
 #include "tools/assetgen/assetgen.h"

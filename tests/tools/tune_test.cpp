@@ -2,7 +2,7 @@
 // determinism, the score's shape, and the finished Ogg file decoded and measured band by
 // band the way the demo's spectrum sees it (Hann-windowed 1024-point FFT of the mono mix,
 // a sine reading kSpectrumGain times its amplitude in its bin, summed into four bands).
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "tools/assetgen/assetgen.h"
 #include "tools/assetgen/synth.h"
 #include "tools/assetgen/tune.h"

@@ -6,7 +6,7 @@
 #include "tools/camerapath/camerapath.h"
 
 #include "demo/boxfield.h"
-#include "engine/geometry/mathx.h"
+#include "engine/base/mathx.h"
 #include "tools/camerapath/waypoints.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // machines can.
 #include "tools/capture/join.h"
 
-#include "engine/music/music.h"
-#include "platform/sound.h"
+#include "engine/app/music/music.h"
+#include "platform/sound/sound.h"
 #include "tools/capture/files.h"
 #include "tools/capture/grid.h"
 #include "tools/capture/worker.h"

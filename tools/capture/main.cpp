@@ -6,8 +6,8 @@
 // on any failure or stop signal it ends the workers and their encoders, removes what is
 // not whole and says in one line what is left.
 #include "demo/cmdline.h"
-#include "engine/music/music.h"
-#include "platform/sound.h"
+#include "engine/app/music/music.h"
+#include "platform/sound/sound.h"
 #include "tools/capture/files.h"
 #include "tools/capture/grid.h"
 #include "tools/capture/jobs.h"

@@ -4,9 +4,9 @@
 
 #include "tools/png/png_file.h"
 
-#include "engine/music/music.h"
-#include "engine/shell/globals.h"
-#include "platform/sound.h"
+#include "engine/app/music/music.h"
+#include "engine/base/globals.h"
+#include "platform/sound/sound.h"
 
 #include <algorithm>
 #include <cmath>
