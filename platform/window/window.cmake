@@ -1,12 +1,12 @@
+# The windows, display modes and GL contexts: SDL for the program, EGL pbuffers for tests
+# and capture.
 target_sources(platform_sdl PRIVATE
-    ${CMAKE_SOURCE_DIR}/platform/msgbox/msgbox_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_sdl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_common.cpp
 )
 target_sources(platform_headless PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/context_egl.cpp
-    ${CMAKE_SOURCE_DIR}/platform/msgbox/msgbox_stderr.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_headless.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_headless.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_common.cpp

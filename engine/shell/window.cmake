@@ -1,3 +1,0 @@
-target_sources(plix_app PRIVATE
-    ${CMAKE_SOURCE_DIR}/engine/app/shell/window.cpp
-)
