@@ -1,6 +1,7 @@
-// Display modes through SDL2: the modes of display 0, switched by handing the chosen mode
-// to full-screen windows. SDL falls back to its invisible "offscreen" (or "dummy") driver
-// when there is no display; that counts as no display here.
+// The display through SDL2: opening it, the modes of display 0, and its failure state.
+// Switching the mode is handing it to full-screen windows, which window_sdl.cpp does. SDL
+// falls back to its invisible "offscreen" (or "dummy") driver when there is no display;
+// that counts as no display here.
 //
 // On X11 the desktop's RandR configuration is also noted when the display opens. SDL puts
 // the desktop mode back when a full-screen window goes, but not when the display failed
@@ -13,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +26,12 @@ namespace
 {
 
 bool opened = false;
-bool haveRequested = false;
-SDL_DisplayMode requested{};
+
+// Set once the display failed under the program: failed when a window was taken away (no
+// message box then: the text goes to standard error), unusable when from then on no call
+// may reach the display at all.
+std::atomic<bool> failed{false};
+std::atomic<bool> unusable{false};
 
 // The desktop as it was when the display opened: the screen size and every CRTC.
 struct DesktopCrtc {
@@ -83,10 +89,12 @@ void noteDesktop()
     XCloseDisplay(display);
 }
 
+} // namespace
+
 // Sets the noted desktop again through a new connection. Runs in a child process with a
 // time limit: it may be called from inside an Xlib handler of the failed connection, where
 // a lock held by this process must not be able to stop it from ending.
-void putDesktopBack()
+void displayPutDesktopBack()
 {
     if (!desktop.noted)
         return;
@@ -123,6 +131,9 @@ void putDesktopBack()
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }
+
+namespace
+{
 
 bool isInvisibleDriver(const char* driver)
 {
@@ -203,38 +214,28 @@ bool displayGetMode(int index, DisplayMode* mode)
     return true;
 }
 
-int displaySetMode(const DisplayMode* mode)
+bool displayIsOpen()
 {
-    if (!mode) {
-        // Full-screen windows give the desktop mode back when they go; nothing is left
-        // switched once they are destroyed, unless the display failed under them.
-        displayRestoreAfterFailure();
-        haveRequested = false;
-        return DISPLAY_CHANGE_SUCCESSFUL;
-    }
-    if (!opened)
-        return DISPLAY_CHANGE_FAILED;
-    SDL_DisplayMode want{};
-    want.w = mode->width;
-    want.h = mode->height;
-    want.refresh_rate = mode->refreshRate;
-    SDL_DisplayMode closest{};
-    if (!SDL_GetClosestDisplayMode(0, &want, &closest))
-        return DISPLAY_CHANGE_BADMODE;
-    requested = closest;
-    haveRequested = true;
-    return windowApplyDisplayMode() ? DISPLAY_CHANGE_SUCCESSFUL : DISPLAY_CHANGE_FAILED;
+    return opened;
 }
 
-const SDL_DisplayMode* displayRequestedMode()
+bool displayFailed()
 {
-    return haveRequested ? &requested : nullptr;
+    return failed;
 }
 
-void displayRestoreAfterFailure()
+bool displayUnusable()
 {
-    if (!haveRequested || !displayUnusable())
-        return;
-    haveRequested = false;
-    putDesktopBack();
+    return unusable;
+}
+
+void displayMarkFailed()
+{
+    failed = true;
+}
+
+void displayMarkUnusable()
+{
+    unusable = true;
+    failed = true;
 }

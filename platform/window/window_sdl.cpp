@@ -8,11 +8,12 @@
 // Returning from an error about the GL window is no option either: the GL library goes on
 // with the sizes of a drawable that no longer exists and corrupts memory. So an X error or
 // a lost connection ends the run from inside the handler, through the program's own fatal
-// path, with every later display call skipped (display_sdl.cpp then puts the desktop mode
-// back through a connection of its own). When a window destroyed by another program shows
+// path, with every later display call skipped (the desktop mode then goes back through a
+// connection of the display's own). When a window destroyed by another program shows
 // up first as its DestroyNotify, in the event loop, the fatal path runs there instead,
 // with SDL still usable for the close.
 #include "platform/window/context.h"
+#include "platform/window/display.h"
 #include "platform/window/display_sdl.h"
 #include "platform/window/window_common.h"
 
@@ -38,11 +39,39 @@ struct PlatformWindow {
 namespace
 {
 
-// Set once the display failed under the program: failed when a window was taken away (no
-// message box then: the text goes to standard error), unusable when from then on no call
-// may reach the display at all.
-std::atomic<bool> failed{false};
-std::atomic<bool> unusable{false};
+// The mode set by displaySetMode, for full-screen windows; none when the desktop mode is wanted.
+bool haveRequested = false;
+SDL_DisplayMode requested{};
+
+const SDL_DisplayMode* requestedMode()
+{
+    return haveRequested ? &requested : nullptr;
+}
+
+// After a failure of the display, with a full-screen mode switched: puts the desktop's
+// configuration back. Does nothing otherwise.
+void restoreAfterFailure()
+{
+    if (!haveRequested || !displayUnusable())
+        return;
+    haveRequested = false;
+    displayPutDesktopBack();
+}
+
+// Puts every full-screen window into the requested mode; false when SDL refuses.
+bool applyRequestedMode()
+{
+    const SDL_DisplayMode* mode = requestedMode();
+    bool ok = true;
+    for (const LiveWindow& live : windowLiveList()) {
+        PlatformWindow* w = live.window;
+        if (!w->fullscreen || !mode)
+            continue;
+        ok = SDL_SetWindowDisplayMode(w->window, mode) == 0 && ok;
+        ok = SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN) == 0 && ok;
+    }
+    return ok;
+}
 
 const char* xErrorName(int code)
 {
@@ -58,15 +87,14 @@ const char* xErrorName(int code)
 // the path returns (the developer variable) or fails again on the way.
 [[noreturn]] void endFromHandler(const char* reason)
 {
-    unusable = true;
-    failed = true;
+    displayMarkUnusable();
     static std::atomic<bool> inside{false};
     if (!inside.exchange(true)) {
         if (!windowReportDisplayLost(reason))
             std::fprintf(stderr, "%s\n", reason);
         // The path returned (the developer variable) or was never given: the mode still
         // goes back before the end.
-        displayRestoreAfterFailure();
+        restoreAfterFailure();
     }
     std::fflush(nullptr);
     _exit(1);
@@ -138,7 +166,7 @@ void noteDestroyed(const SDL_SysWMmsg* message)
         if (w->xWindow != 0 && w->xWindow == id) {
             // SDL must not touch it any more, nor the GL draw into it.
             w->xWindow = 0;
-            failed = true;
+            displayMarkFailed();
             windowReportDisplayLost("the demo window was destroyed by another program");
             return;
         }
@@ -222,18 +250,27 @@ bool translateOneEvent()
 
 } // namespace
 
-bool windowApplyDisplayMode()
+int displaySetMode(const DisplayMode* mode)
 {
-    const SDL_DisplayMode* mode = displayRequestedMode();
-    bool ok = true;
-    for (const LiveWindow& live : windowLiveList()) {
-        PlatformWindow* w = live.window;
-        if (!w->fullscreen || !mode)
-            continue;
-        ok = SDL_SetWindowDisplayMode(w->window, mode) == 0 && ok;
-        ok = SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN) == 0 && ok;
+    if (!mode) {
+        // Full-screen windows give the desktop mode back when they go; nothing is left
+        // switched once they are destroyed, unless the display failed under them.
+        restoreAfterFailure();
+        haveRequested = false;
+        return DISPLAY_CHANGE_SUCCESSFUL;
     }
-    return ok;
+    if (!displayIsOpen())
+        return DISPLAY_CHANGE_FAILED;
+    SDL_DisplayMode want{};
+    want.w = mode->width;
+    want.h = mode->height;
+    want.refresh_rate = mode->refreshRate;
+    SDL_DisplayMode closest{};
+    if (!SDL_GetClosestDisplayMode(0, &want, &closest))
+        return DISPLAY_CHANGE_BADMODE;
+    requested = closest;
+    haveRequested = true;
+    return applyRequestedMode() ? DISPLAY_CHANGE_SUCCESSFUL : DISPLAY_CHANGE_FAILED;
 }
 
 PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
@@ -245,7 +282,7 @@ PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
         fail = WindowFailure::NoWindow;
         return nullptr;
     }
-    if (unusable) {
+    if (displayUnusable()) {
         fail = WindowFailure::NoWindow;
         return nullptr;
     }
@@ -267,8 +304,8 @@ PlatformWindow* windowCreate(const WindowDesc& desc, WindowFailure* failure)
     w->window = sdl;
     w->xWindow = xWindowOf(sdl);
     w->fullscreen = desc.fullscreen;
-    if (desc.fullscreen && displayRequestedMode())
-        SDL_SetWindowDisplayMode(sdl, displayRequestedMode());
+    if (desc.fullscreen && requestedMode())
+        SDL_SetWindowDisplayMode(sdl, requestedMode());
     w->context = SDL_GL_CreateContext(sdl);
     if (!w->context) {
         SDL_DestroyWindow(sdl);
@@ -286,7 +323,7 @@ void windowDestroy(PlatformWindow* w)
     if (!w)
         return;
     windowUnregister(w);
-    if (unusable) {
+    if (displayUnusable()) {
         // Any call would reach the dead connection again; the process is ending.
         delete w;
         return;
@@ -301,7 +338,7 @@ void windowDestroy(PlatformWindow* w)
 
 bool windowMakeCurrent(PlatformWindow* w)
 {
-    if (unusable)
+    if (displayUnusable())
         return false;
     if (!w)
         return SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr) == 0;
@@ -310,7 +347,7 @@ bool windowMakeCurrent(PlatformWindow* w)
 
 void windowSwap(PlatformWindow* w)
 {
-    if (w && !unusable)
+    if (w && !displayUnusable())
         SDL_GL_SwapWindow(w->window);
 }
 
@@ -331,7 +368,7 @@ WindowFormat windowDescribeFormat(PlatformWindow* w)
 bool windowPollMessage(WindowMessage* message)
 {
     while (!windowQueuePop(message)) {
-        if (unusable || !SDL_WasInit(SDL_INIT_VIDEO) || !translateOneEvent())
+        if (displayUnusable() || !SDL_WasInit(SDL_INIT_VIDEO) || !translateOneEvent())
             return false;
     }
     return true;
@@ -339,40 +376,30 @@ bool windowPollMessage(WindowMessage* message)
 
 void windowShowCursor(bool show)
 {
-    if (!unusable && SDL_WasInit(SDL_INIT_VIDEO))
+    if (!displayUnusable() && SDL_WasInit(SDL_INIT_VIDEO))
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool windowSetFullscreen(PlatformWindow* w, bool on)
 {
-    if (!w || unusable)
+    if (!w || displayUnusable())
         return false;
     w->fullscreen = on;
-    if (on && displayRequestedMode())
-        SDL_SetWindowDisplayMode(w->window, displayRequestedMode());
+    if (on && requestedMode())
+        SDL_SetWindowDisplayMode(w->window, requestedMode());
     // Leaving full screen, SDL gives the display its desktop mode back.
     return SDL_SetWindowFullscreen(w->window, on ? SDL_WINDOW_FULLSCREEN : 0) == 0;
 }
 
 void windowSetVsync(bool on)
 {
-    if (!unusable && SDL_GL_GetCurrentContext())
+    if (!displayUnusable() && SDL_GL_GetCurrentContext())
         SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
 
 bool windowHasAttributeChoice()
 {
     return true;
-}
-
-bool displayFailed()
-{
-    return failed;
-}
-
-bool displayUnusable()
-{
-    return unusable;
 }
 
 void* contextGetProcAddress(const char* name)
