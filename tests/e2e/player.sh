@@ -257,12 +257,13 @@ SIZES
 loop)
     screen_width=1024
     start_xvfb 1024x768x24
-    start --windowed --mode 640x360 --stats --loop --start 37.7
+    start --windowed --mode 640x360 --stats --loop --start 37
     window=$(find_window 'VOXA: Ombravel')
     [ -n "$window" ] || fail "no demo window"
-    # Block 37.7: the time has a tens digit. After block 38 it must have none (block 0 on).
+    # Block 37: the time has a tens digit, for the last 7.4 s of the tune, long enough for a
+    # screenshot on a busy machine. After block 38 it must have none (block 0 on).
     seen_end=""
-    deadline=$((SECONDS + 25))
+    deadline=$((SECONDS + 40))
     while [ "$SECONDS" -lt "$deadline" ]; do
         alive || fail "the demo ended at block 38 despite --loop"
         shot loop
@@ -272,7 +273,7 @@ loop)
         sleep 0.25
     done
     [ -n "$seen_end" ] || fail "the panel never showed block 37"
-    [ "$tens" = 00000000 ] || fail "the time did not go back below block 10 within 25 s"
+    [ "$tens" = 00000000 ] || fail "the time did not go back below block 10 within 40 s"
     sleep 2
     alive || fail "the demo ended after going round"
     kill -INT "$demo_pid"

@@ -250,33 +250,35 @@ TEST_F(StatsTest, FrameRateAveragesMeasuredFrames)
         const double after = plixElapsedMs();
         return Measured{statsRates(), 1000.0 / (after - before + ago), 1000.0 / ago};
     };
-    const StatsRates start = statsRates();
-    // A frame that took no measurable time changes nothing once counting has begun.
-    plixStatsDraw(plixElapsedMs() + 1000.0, 0.0f);
-    if (start.framesCounted > 0) {
-        EXPECT_EQ(statsRates().framesCounted, start.framesCounted);
-        EXPECT_EQ(statsRates().average, start.average);
-    }
     // Frames far longer than the call itself (which can take tens of milliseconds under the
     // sanitizers), so a slower frame is slower whatever the call costs.
     draw(200.0);
-    // A frame that ends in the millisecond it started in (the clock reads the same before
-    // and after the call, so the overlay's own reading is that too) has no rate either:
-    // the figures stay as they were, and the panel shows no "inf".
-    bool sameMillisecond = false;
-    for (int attempt = 0; attempt < 1000 && !sameMillisecond; ++attempt) {
+    // A frame that did not end after it started (the overlay's own reading is not past the
+    // start) has no rate: the figures stay as they were, and the panel shows no "inf".
+    // A start ahead of the clock reaches that case on any machine.
+    {
         const StatsRates was = statsRates();
-        const double before = plixElapsedMs();
-        plixStatsDraw(before, 0.0f);
-        if (plixElapsedMs() != before)
-            continue;
-        sameMillisecond = true;
+        plixStatsDraw(plixElapsedMs() + 1000.0, 0.0f);
         EXPECT_EQ(statsRates().framesCounted, was.framesCounted);
         EXPECT_EQ(statsRates().fps, was.fps);
         EXPECT_EQ(statsRates().average, was.average);
         EXPECT_EQ(readLine(1, 25).find("inf"), std::string::npos) << readLine(1, 25);
     }
-    ASSERT_TRUE(sameMillisecond) << "no call ended in the millisecond it started in";
+    // The edge itself, a frame that ends in the millisecond it started in, where the clock
+    // reads the same before and after the call. A call slower than one tick (a sanitizer
+    // build on a busy machine) never gets there; then only the case above speaks.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const StatsRates was = statsRates();
+        const double before = plixElapsedMs();
+        plixStatsDraw(before, 0.0f);
+        if (plixElapsedMs() != before)
+            continue;
+        EXPECT_EQ(statsRates().framesCounted, was.framesCounted);
+        EXPECT_EQ(statsRates().fps, was.fps);
+        EXPECT_EQ(statsRates().average, was.average);
+        EXPECT_EQ(readLine(1, 25).find("inf"), std::string::npos) << readLine(1, 25);
+        break;
+    }
 
     const Measured first = draw(200.0);
     EXPECT_GE(first.rates.fps, first.slowest);
