@@ -100,7 +100,12 @@ bool startWorker(const WorkerSetup& setup, int rasterizerThreadCount)
         const int code = runWorker(setup, fds[1]);
         std::fflush(stdout);
         std::fflush(stderr);
-        std::exit(code);
+        // Out without the process teardown: the GL driver keeps its rasterizer, compute and
+        // shader-cache threads (and its screen, and the code generator under it) alive to
+        // the end, and its EGL layer frees its display records at exit without stopping
+        // them; static destructors and library finalisers would then free what those threads
+        // and each other still hold. A forked copy also owns none of the parent's exit work.
+        _exit(code);
     }
     setpgid(pid, pid);
     close(fds[1]);
