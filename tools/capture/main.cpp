@@ -382,10 +382,15 @@ int main(int argc, char** argv)
                 --running;
                 if (code != 0 || workers[i].busy || nextPiece < pieces.size()) {
                     endBar();
+                    // Where it was says whether it died starting up, drawing or on its way out.
+                    const std::string where = workers[i].busy
+                                                  ? " (at frame " + std::to_string(workers[i].nextInPiece) + ")"
+                                              : nextPiece < pieces.size() ? " (starting up)"
+                                                                          : " (after its last piece)";
                     const std::string how = code > 128
                                                 ? "was killed (signal " + std::to_string(code - 128) + ")"
                                                 : "stopped unexpectedly (exit code " + std::to_string(code) + ")";
-                    return session.fail("worker " + std::to_string(i) + " " + how, code == 0 ? 1 : code);
+                    return session.fail("worker " + std::to_string(i) + where + " " + how, code == 0 ? 1 : code);
                 }
                 continue;
             }
