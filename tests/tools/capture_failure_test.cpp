@@ -100,7 +100,8 @@ TEST_F(CaptureRun, StopSignalsAndAKilledWorkerLeaveOnlyWholeFrames)
         {SIGINT, false, 130, "ombravel-capture: interrupted (Ctrl-C); kept "},
         {SIGTERM, false, 143, "ombravel-capture: stopped by SIGTERM; kept "},
         {SIGHUP, false, 129, "ombravel-capture: stopped: the terminal closed (SIGHUP); kept "},
-        {SIGKILL, true, 137, "was killed (signal 9); kept "},
+        // A worker killed mid-piece is named with the frame it was at.
+        {SIGKILL, true, 137, ") was killed (signal 9); kept "},
     };
     for (const auto& c : cases) {
         const fs::path out = dir / ("out" + std::to_string(c.signal));
@@ -115,6 +116,9 @@ TEST_F(CaptureRun, StopSignalsAndAKilledWorkerLeaveOnlyWholeFrames)
         EXPECT_EQ(code, c.code) << output;
         const std::string line = lastLine(output);
         EXPECT_NE(line.find(c.says), std::string::npos) << output;
+        if (c.toAWorker) {
+            EXPECT_NE(line.find(" (at frame "), std::string::npos) << line;
+        }
         const size_t frames = expectOnlyWholeFrames(out);
         EXPECT_NE(line.find("kept " + std::to_string(frames) + " complete frames of 886"), std::string::npos)
             << line << " (" << frames << " on disk)";

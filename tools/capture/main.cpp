@@ -100,7 +100,12 @@ bool startWorker(const WorkerSetup& setup, int rasterizerThreadCount)
         const int code = runWorker(setup, fds[1]);
         std::fflush(stdout);
         std::fflush(stderr);
-        std::exit(code);
+        // Out without the process teardown: the GL driver keeps its rasterizer, compute and
+        // shader-cache threads (and its screen, and the code generator under it) alive to
+        // the end, and its EGL layer frees its display records at exit without stopping
+        // them; static destructors and library finalisers would then free what those threads
+        // and each other still hold. A forked copy also owns none of the parent's exit work.
+        _exit(code);
     }
     setpgid(pid, pid);
     close(fds[1]);
@@ -376,10 +381,15 @@ int main(int argc, char** argv)
                 --running;
                 if (code != 0 || workers[i].busy || nextPiece < pieces.size()) {
                     endBar();
+                    // Where it was says whether it died starting up, drawing or on its way out.
+                    const std::string where = workers[i].busy
+                                                  ? " (at frame " + std::to_string(workers[i].nextInPiece) + ")"
+                                              : nextPiece < pieces.size() ? " (starting up)"
+                                                                          : " (after its last piece)";
                     const std::string how = code > 128
                                                 ? "was killed (signal " + std::to_string(code - 128) + ")"
                                                 : "stopped unexpectedly (exit code " + std::to_string(code) + ")";
-                    return session.fail("worker " + std::to_string(i) + " " + how, code == 0 ? 1 : code);
+                    return session.fail("worker " + std::to_string(i) + where + " " + how, code == 0 ? 1 : code);
                 }
                 continue;
             }
