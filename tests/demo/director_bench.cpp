@@ -9,6 +9,7 @@
 //   (the glow's blended passes, every cone drawn whole), and the cones' reach alone: the
 //   ratio is the fast way's time over the reference's in the same run.
 #include "tests/demo/demo_fixture.h"
+#include "tests/demo/paired_timing.h"
 
 #include "demo/assets.h"
 #include "demo/director.h"
@@ -355,14 +356,9 @@ void compare(benchmark::State& state, void (*ours)(float), void (*floor)(float),
     buildFloorResources();
     setBands();
     ours(t), floor(t), glFinish(); // the driver's code for the states
-    double oursTotal = 0, floorTotal = 0;
-    for (auto _ : state) {
-        const double a = finishedMs(ours, t);
-        const double b = finishedMs(floor, t);
-        oursTotal += a;
-        floorTotal += b;
-        state.SetIterationTime(a / 1000.0);
-    }
+    const PairedTotals total = timeAlternately(
+        state, [&] { return finishedMs(ours, t); }, [&] { return finishedMs(floor, t); });
+    const double oursTotal = total.first, floorTotal = total.second;
     state.counters["ours_ms"] = oursTotal / state.iterations();
     state.counters["floor_ms"] = floorTotal / state.iterations();
     state.counters["ratio"] = oursTotal / floorTotal;
@@ -489,16 +485,16 @@ void againstReference(benchmark::State& state, void (*work)(float), float t, Glo
     auto fastWay = [&] { glowPath = fast, irisCutsCones = true; };
     auto referenceWay = [&] { glowPath = GlowPath::Reference, irisCutsCones = !cut; };
     fastWay(), work(t), referenceWay(), work(t), glFinish();
-    double fastTotal = 0, referenceTotal = 0;
-    for (auto _ : state) {
+    auto fastMs = [&] {
         fastWay();
-        const double a = finishedMs(work, t);
+        return finishedMs(work, t);
+    };
+    auto referenceMs = [&] {
         referenceWay();
-        const double b = finishedMs(work, t);
-        fastTotal += a;
-        referenceTotal += b;
-        state.SetIterationTime(a / 1000.0);
-    }
+        return finishedMs(work, t);
+    };
+    const PairedTotals total = timeAlternately(state, fastMs, referenceMs);
+    const double fastTotal = total.first, referenceTotal = total.second;
     glowPath = GlowPath::Programs, irisCutsCones = true;
     state.counters["fast_ms"] = fastTotal / state.iterations();
     state.counters["reference_ms"] = referenceTotal / state.iterations();
@@ -520,17 +516,17 @@ void BM_IrisSceneFast(benchmark::State& state)
     const float t = state.range(0) / 10.0f;
     openOnce();
     setBands();
-    double fastTotal = 0, referenceTotal = 0;
     irisCutsCones = true, iris(t), irisCutsCones = false, iris(t), glFinish();
-    for (auto _ : state) {
+    auto cutMs = [&] {
         irisCutsCones = true;
-        const double a = finishedMs(iris, t);
+        return finishedMs(iris, t);
+    };
+    auto wholeMs = [&] {
         irisCutsCones = false;
-        const double b = finishedMs(iris, t);
-        fastTotal += a;
-        referenceTotal += b;
-        state.SetIterationTime(a / 1000.0);
-    }
+        return finishedMs(iris, t);
+    };
+    const PairedTotals total = timeAlternately(state, cutMs, wholeMs);
+    const double fastTotal = total.first, referenceTotal = total.second;
     irisCutsCones = true;
     state.counters["fast_ms"] = fastTotal / state.iterations();
     state.counters["reference_ms"] = referenceTotal / state.iterations();

@@ -9,6 +9,7 @@
 //   One word again and again: what a left-out call saves on the processor, without any
 // drawing to hide it (the frame's saving is that times the calls a frame leaves out).
 #include "tests/demo/demo_fixture.h"
+#include "tests/demo/paired_timing.h"
 
 #include "demo/director.h"
 #include "demo/timeline.h"
@@ -63,14 +64,9 @@ void BM_FrameStateCalls(benchmark::State& state)
     frameMs(t, true);
     const GLStateCounts n = glStateCounts();
 
-    double skipping = 0, sending = 0;
-    for (auto _ : state) {
-        const double a = frameMs(t, true);
-        const double b = frameMs(t, false);
-        skipping += a;
-        sending += b;
-        state.SetIterationTime(a / 1000.0);
-    }
+    const PairedTotals total = timeAlternately(
+        state, [&] { return frameMs(t, true); }, [&] { return frameMs(t, false); });
+    const double skipping = total.first, sending = total.second;
     setGLStateSkipping(true);
     state.counters["block"] = t;
     state.counters["sent"] = double(n.sent);
@@ -140,14 +136,9 @@ void BM_RepeatedWord(benchmark::State& state)
     resetGLStateCounts();
     applyRenderFlags(word);
     const long skippedPerWord = glStateCounts().skipped;
-    double skipping = 0, sending = 0;
-    for (auto _ : state) {
-        const double a = run(true);
-        const double b = run(false);
-        skipping += a;
-        sending += b;
-        state.SetIterationTime(a / 1e6);
-    }
+    const PairedTotals total = timeAlternately(
+        state, [&] { return run(true); }, [&] { return run(false); }, 1e-6);
+    const double skipping = total.first, sending = total.second;
     setGLStateSkipping(true);
     const double words = double(kCalls) * double(state.iterations());
     state.counters["skipped_per_word"] = double(skippedPerWord);

@@ -291,6 +291,15 @@ class GoldenRun : public ::testing::Test
         return readBack();
     }
 
+    // Frames 0 .. end - 1 of the grid, each drawn and presented, as a run from block 0.
+    static void drawFramesBefore(int64_t end, int fps)
+    {
+        for (int64_t j = 0; j < end; ++j) {
+            drawFrame(j, fps);
+            readBack();
+        }
+    }
+
     static inline bool started = false;
     static inline uint32_t startSeed = 0;
 };
@@ -394,10 +403,7 @@ class LateArrival : public GoldenRun, public ::testing::WithParamInterface<Arriv
     static void playerFrame(Arrival a, int64_t k)
     {
         if (a == Arrival::SeekedFromTheStart)
-            for (int64_t j = 0; j < 4; ++j) {
-                drawFrame(j, kRunFps);
-                readBack();
-            }
+            drawFramesBefore(4, kRunFps);
         plixMusicSeek(kLateBlock);
         // The device clock would have moved on by the first frame; the offline one is put
         // where the capture's frame at block 30 is.
@@ -414,10 +420,7 @@ class LateArrival : public GoldenRun, public ::testing::WithParamInterface<Arriv
     static const std::vector<uint8_t>& captureFrame(int64_t k)
     {
         static const std::vector<uint8_t> frame = [k] {
-            for (int64_t j = 0; j < k; ++j) {
-                drawFrame(j, kRunFps);
-                readBack();
-            }
+            drawFramesBefore(k, kRunFps);
             drawFrame(k, kRunFps);
             return readBack();
         }();
